@@ -1,0 +1,136 @@
+#include "conversion.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "console.h"
+#include "sample_log.h"
+#include "scaling.h"
+#include "two_decimals.h"
+
+char* engText = nullptr;
+char* rawText = nullptr;
+std::int32_t engOffset = 0;
+std::int32_t rawOffset = 0;
+float lastEng = 0.0F;
+
+namespace {
+
+// Copies `text` to `offset` of `buffer`, cut at the buffer's end.
+void PutClipped(std::span<char> buffer, std::int32_t offset, const char* text, std::size_t length) {
+  if (offset < 0 || static_cast<std::size_t>(offset) >= buffer.size()) {
+    return;
+  }
+  const std::size_t room = buffer.size() - static_cast<std::size_t>(offset);
+  std::memcpy(buffer.data() + offset, text, length < room ? length : room);
+}
+
+void PrintProgress(int sample) {
+  static constexpr std::string_view kHead = "convert ";
+  static constexpr std::string_view kTail = " th sample.........\n";
+  char line[kHead.size() + 10 + kTail.size()];
+  std::memcpy(line, kHead.data(), kHead.size());
+  char digits[10];
+  int used = 0;
+  auto value = static_cast<unsigned>(sample);
+  do {
+    digits[used++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  char* end = line + kHead.size();
+  while (used > 0) {
+    *end++ = digits[--used];
+  }
+  std::memcpy(end, kTail.data(), kTail.size());
+  end += kTail.size();
+  ConsoleWrite(std::string_view(line, static_cast<std::size_t>(end - line)));
+}
+
+// Returns the position of `run.module` within each sample: 0 for `id`, 1 for `id` + 1, or -1.
+int ModulePosition(const RunParameters& run) {
+  if (run.module == run.id) {
+    return 0;
+  }
+  // The second module's number is not wrapped at 16 bits: id 65,535 has no second module.
+  if (static_cast<std::uint32_t>(run.module) == static_cast<std::uint32_t>(run.id) + 1) {
+    return 1;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool PrepareTextBuffers() {
+  ReleaseTextBuffers();
+  engText = static_cast<char*>(std::calloc(kEngTextBytes, 1));
+  rawText = static_cast<char*>(std::calloc(kRawTextBytes, 1));
+  return engText != nullptr && rawText != nullptr;
+}
+
+void ReleaseTextBuffers() {
+  std::free(engText);
+  std::free(rawText);
+  engText = nullptr;
+  rawText = nullptr;
+}
+
+void ResetSlots() {
+  engOffset = 0;
+  rawOffset = 0;
+  lastEng = 0.0F;
+}
+
+void FormatEngSlot(float value, std::span<char> buffer, std::int32_t k) {
+  if (k != 0) {
+    // A negative value, or one that is not a number, took one byte more for its sign.
+    engOffset += lastEng >= 0.0F ? 7 : 8;
+  }
+  char text[kTwoDecimalsMax + 2];
+  std::size_t length = FormatTwoDecimals(value, text);
+  text[length++] = '\n';
+  text[length++] = '\0';
+  PutClipped(buffer, engOffset, text, length);
+  lastEng = value;
+}
+
+void FormatRawSlot(std::uint16_t count, std::span<char> buffer, std::int32_t k) {
+  if (k != 0) {
+    rawOffset += static_cast<std::int32_t>(kRawSlotBytes);
+  }
+  // Right-aligned in four places, wider for five digits, then the line end and a zero.
+  char text[7] = {' ', ' ', ' ', ' ', ' ', '\n', '\0'};
+  char* start = text + 5;
+  unsigned value = count;
+  do {
+    *--start = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (start > text + 1) {
+    start = text + 1;
+  }
+  PutClipped(buffer, rawOffset, start, static_cast<std::size_t>(text + sizeof text - start));
+}
+
+void ConvertChannel(RunParameters& run) {
+  run.module = static_cast<std::uint16_t>(run.id + run.selection);
+  const int position = ModulePosition(run);
+  const std::span<char> eng(engText, kEngTextBytes);
+  const std::span<char> raw(rawText, kRawTextBytes);
+  ResetSlots();
+  std::int32_t k = 0;
+  for (int sample = 0; sample < kSampleCount; ++sample) {
+    PrintProgress(sample);
+    if (position < 0) {
+      continue;
+    }
+    const std::uint16_t count =
+        CountAt(samples, static_cast<std::size_t>(sample) * kValuesPerSample +
+                             static_cast<std::size_t>(position) * kChannelsPerModule + run.channel);
+    float value = 0.0F;
+    ScaleCount(500.0F, 0.0F, &value, count, 12);
+    FormatEngSlot(value, eng, k);
+    FormatRawSlot(count, raw, k);
+    ++k;
+  }
+}

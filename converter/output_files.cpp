@@ -1,0 +1,69 @@
+#include "output_files.h"
+
+#include "console.h"
+#include "conversion.h"
+#include "file_access.h"
+
+namespace {
+
+void AppendDecimal(TezString& text, unsigned value) {
+  TezChar digits[10];
+  int used = 0;
+  do {
+    digits[used++] = static_cast<TezChar>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (used > 0) {
+    text.push_back(digits[--used]);
+  }
+}
+
+void AppendAscii(TezString& text, std::string_view ascii) {
+  for (const char c : ascii) {
+    text.push_back(static_cast<TezChar>(c));
+  }
+}
+
+}  // namespace
+
+TezString OutputFileName(std::string_view kind, std::uint16_t id, std::uint16_t channel,
+                         const TezString& logName) {
+  TezString name;
+  AppendAscii(name, "module");
+  AppendDecimal(name, id);
+  AppendAscii(name, "_ch");
+  AppendDecimal(name, channel);
+  AppendAscii(name, "_");
+  AppendAscii(name, kind);
+  AppendAscii(name, "_");
+  name += logName;
+  return name;
+}
+
+bool WriteTextFile(const TezString& name, const char* text, std::uint32_t size,
+                   std::uint32_t blockBytes) {
+  TezFileHandle file = TezFile_Open(name.c_str(), 0, 1);
+  if (file == nullptr) {
+    return false;
+  }
+  bool failed = false;
+  for (std::uint32_t offset = 0; offset < size && !failed; offset += blockBytes) {
+    failed = TezFile_WriteString(file, static_cast<std::int32_t>(offset), text + offset,
+                                 blockBytes) < blockBytes;
+  }
+  // The stream may still hold the last blocks; a full disk shows only in the close.
+  failed = TezFile_Close(file) != 0 || failed;
+  if (failed) {
+    ConsoleWrite(kWriteErrorText);
+  }
+  return true;
+}
+
+bool WriteOutputFiles(const RunParameters& run) {
+  if (!WriteTextFile(OutputFileName("eng", run.id, run.channel, run.logName), engText,
+                     kEngTextBytes, kEngBlockBytes)) {
+    return false;
+  }
+  return WriteTextFile(OutputFileName("raw", run.id, run.channel, run.logName), rawText,
+                       kRawTextBytes, kRawBlockBytes);
+}

@@ -1,0 +1,65 @@
+#include "output_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+TezString Name(const std::string& ascii) {
+  return TezString(ascii.begin(), ascii.end());
+}
+
+TEST(OutputFileName, PrefixInPlainDecimalThenTheNameAsTyped) {
+  struct Case {
+    const char* kind;
+    std::uint16_t id;
+    std::uint16_t channel;
+    const char* log;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"eng", 0, 3, "vemo00_20140302103951.txt", "module0_ch3_eng_vemo00_20140302103951.txt"},
+      {"raw", 0, 3, "vemo00_20140302103951.txt", "module0_ch3_raw_vemo00_20140302103951.txt"},
+      {"eng", 12, 11, "vemo123_x.txt", "module12_ch11_eng_vemo123_x.txt"},
+      {"raw", 65531, 0, "vemo-5_x.txt", "module65531_ch0_raw_vemo-5_x.txt"},
+      {"eng", 0, 3, "dir/log.bin", "module0_ch3_eng_dir/log.bin"},
+      {"eng", 7, 10, "", "module7_ch10_eng_"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(OutputFileName(c.kind, c.id, c.channel, Name(c.log)), Name(c.name));
+  }
+}
+
+TEST(WriteTextFile, WritesTheWholeBufferInBlocksAndReplacesAnOldFile) {
+  namespace fs = std::filesystem;
+  const fs::path path = fs::temp_directory_path() / "tez_write_text_file_test.bin";
+  std::ofstream(path, std::ios::binary) << std::string(100, 'o');
+  const std::string text = std::string("ab\0cd\0", 6) + std::string(24, '\0');
+  ASSERT_TRUE(WriteTextFile(path.native(), text.data(), 30, 10));
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+  fs::remove(path);
+}
+
+TEST(WriteTextFile, AFileThatCannotBeCreatedIsReportedByTheResult) {
+  const TezString name = Name("no_such_directory_here/module0_ch0_eng_x");
+  EXPECT_FALSE(WriteTextFile(name, "abc", 3, 3));
+}
+
+TEST(WriteTextFile, DataLostAtTheCloseIsReportedOnce) {
+  if (!std::filesystem::exists("/dev/full")) {
+    GTEST_SKIP() << "no /dev/full";
+  }
+  ::testing::internal::CaptureStdout();
+  const std::string text(300, 'x');
+  const bool created = WriteTextFile(Name("/dev/full"), text.data(), 300, 100);
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(created);
+  EXPECT_EQ(printed, kWriteErrorText);
+}
+
+}  // namespace

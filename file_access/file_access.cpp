@@ -1,0 +1,58 @@
+#include "file_access.h"
+
+#include "file_open.h"
+
+TezFileHandle TezFile_Open(const TezChar* name, int textMode, int create) {
+  if (name == nullptr) {
+    return nullptr;
+  }
+  const bool text = textMode == 1;
+  const bool make = create == 1;
+  TezOpenMode mode = TezOpenMode::kReadWriteBinary;
+  if (text) {
+    mode = make ? TezOpenMode::kCreateText : TezOpenMode::kAppendText;
+  } else if (make) {
+    mode = TezOpenMode::kCreateBinary;
+  }
+  return OpenStream(name, mode);
+}
+
+std::uint32_t TezFile_ReadBinary(TezFileHandle handle, std::int32_t offset, void* buffer,
+                                 std::uint32_t size) {
+  if (handle == nullptr || offset < -1) {
+    return 0;
+  }
+  // A seek by 0 from the current position keeps the position of offset -1 and makes the switch
+  // from writing to reading on an update stream well defined.
+  const int seeked = offset == -1 ? std::fseek(handle, 0, SEEK_CUR)
+                                  : std::fseek(handle, static_cast<long>(offset), SEEK_SET);
+  if (seeked != 0) {
+    return 0;
+  }
+  return static_cast<std::uint32_t>(std::fread(buffer, 1, size, handle));
+}
+
+std::uint32_t TezFile_WriteString(TezFileHandle handle, std::int32_t offset, const void* buffer,
+                                  std::uint32_t size) {
+  if (handle == nullptr || offset < -1) {
+    return 0;
+  }
+  const int seeked = offset == -1 ? std::fseek(handle, 0, SEEK_END)
+                                  : std::fseek(handle, static_cast<long>(offset), SEEK_SET);
+  if (seeked != 0) {
+    return 0;
+  }
+  return static_cast<std::uint32_t>(std::fwrite(buffer, 1, size, handle));
+}
+
+int TezFile_Close(TezFileHandle handle) {
+  if (handle == nullptr) {
+    return -1;
+  }
+  // Flushed first: a seek that fails to write the stream's pending bytes may drop them, and the
+  // close would then report success for data that never reached the file.
+  const bool flushed = std::fflush(handle) == 0;
+  static_cast<void>(std::fseek(handle, 0, SEEK_END));
+  const bool closed = std::fclose(handle) == 0;
+  return flushed && closed ? 0 : -1;
+}

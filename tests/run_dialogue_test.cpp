@@ -1,0 +1,128 @@
+// Runs of the whole program through its dialogue and the reading of the log.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "log_fixture.h"
+#include "run_check.h"
+
+namespace {
+
+const std::string kLog = "vemo00_20140302103951.txt";
+
+const std::string& FullLog() {
+  static const std::string log = PositionLog();
+  return log;
+}
+
+// The two files of converting value `valueInSample` of `log`, named for `id` and `channel`.
+std::map<std::string, std::string> Converted(const std::string& logName, const std::string& log,
+                                             int id, int channel, int valueInSample) {
+  const std::vector<std::uint16_t> counts = CountsOf(log, valueInSample);
+  const std::string prefix = "module" + std::to_string(id) + "_ch" + std::to_string(channel);
+  return {{logName, log},
+          {prefix + "_eng_" + logName, ExpectedEngFile(counts)},
+          {prefix + "_raw_" + logName, ExpectedRawFile(counts)}};
+}
+
+const std::string kFullRun = Prompts() + ProgressLines() + kDoneText;
+
+TEST(DialogueRun, AnswersAsTheOperatorTypesThem) {
+  struct Case {
+    const char* label;
+    std::string input;
+    std::string output;
+    std::map<std::string, std::string> files;
+  };
+  const Case cases[] = {
+      {"typical", kLog + "\n0\n3\n", kFullRun, Converted(kLog, FullLog(), 0, 3, 3)},
+      {"all on one line", kLog + " 1 3\n", kFullRun, Converted(kLog, FullLog(), 0, 3, 15)},
+      {"CR LF line ends", kLog + "\r\n1\r\n11\r\n", kFullRun,
+       Converted(kLog, FullLog(), 0, 11, 23)},
+      {"module answer 65,537 counts as 1", kLog + "\n65537\n2\n", kFullRun,
+       Converted(kLog, FullLog(), 0, 2, 14)},
+      {"channel 65,539 is channel 3", kLog + "\n0\n65539\n", kFullRun,
+       Converted(kLog, FullLog(), 0, 3, 3)},
+      {"a non-number is met by the next question too", kLog + "\nx 5\n", kFullRun,
+       Converted(kLog, FullLog(), 0, 0, 0)},
+      {"channel 12 ends at once", kLog + "\n0\n12\n", Prompts(), {{kLog, FullLog()}}},
+      {"channel -1 is 65,535", kLog + "\n0\n-1\n", Prompts(), {{kLog, FullLog()}}},
+      {"missing log, channel 15",
+       "other.txt\n0\n15\n",
+       Prompts() + kOpenFailedText,
+       {{kLog, FullLog()}}},
+      {"end of input before the first answer",
+       "",
+       Prompts() + kOpenFailedText,
+       {{kLog, FullLog()}}},
+      {"end of input after the name", kLog, kFullRun, Converted(kLog, FullLog(), 0, 0, 0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    CheckRun({{kLog, FullLog()}}, {c.input, c.output, c.files});
+  }
+}
+
+TEST(DialogueRun, TheWaitWithoutATerminalEndsAtAnEscapeByteOrTheEndOfInput) {
+  // Bytes after the channel are read by the wait: ordinary ones are passed over.
+  CheckRun({{kLog, FullLog()}}, {kLog + "\n0\n3\nabc\x1b"
+                                        "after",
+                                 kFullRun, Converted(kLog, FullLog(), 0, 3, 3)});
+  CheckRun({{kLog, FullLog()}},
+           {"nothing.txt 0 0 q\x1b", Prompts() + kOpenFailedText, {{kLog, FullLog()}}});
+}
+
+TEST(LogRun, LogsOfEverySize) {
+  const std::string shortLog = FullLog().substr(0, 100000);
+  std::string longLog = FullLog() + std::string(1000, '\x7f');
+  const std::string readFailed = Prompts() + kReadErrorText + ProgressLines() + kDoneText;
+  struct Case {
+    const char* label;
+    std::string log;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"exact size", FullLog(), kFullRun},
+      {"100,000 bytes", shortLog, readFailed},
+      {"one byte short", FullLog().substr(0, kFullLogBytes - 1), readFailed},
+      {"empty", "", readFailed},
+      {"longer", longLog, kFullRun},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const int channel : {0, 7}) {
+      CheckRun({{kLog, c.log}}, {kLog + "\n0\n" + std::to_string(channel) + "\n", c.output,
+                                 Converted(kLog, c.log, 0, channel, channel)});
+    }
+  }
+}
+
+TEST(LogRun, ShortLogKeepsThePartOfTheCutSample) {
+  // Sample 2,083 keeps its first 16 bytes, channels 0-7 of the first module.
+  const std::string log = FullLog().substr(0, 100000);
+  const std::vector<std::uint16_t> kept = CountsOf(log, 7);
+  const std::vector<std::uint16_t> cut = CountsOf(log, 8);
+  EXPECT_EQ(kept[2083], (2083 * 24 + 7) % 4096);
+  EXPECT_EQ(cut[2083], 0);
+  EXPECT_EQ(cut[2082], (2082 * 24 + 8) % 4096);
+}
+
+TEST(LogRun, TheModuleNumberComesFromTheName) {
+  struct Case {
+    std::string name;
+    int id;
+  };
+  const Case cases[] = {
+      {"data.bin", 0},
+      {"vemo7_20140302103951.txt", 7},
+      {"vemo123_20140302103951.txt", 12},
+      {"vemo-5_20140302103951.txt", 65531},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CheckRun({{c.name, FullLog()}},
+             {c.name + "\n1\n4\n", kFullRun, Converted(c.name, FullLog(), c.id, 4, 16)});
+  }
+}
+
+}  // namespace

@@ -1,0 +1,13 @@
+// Expected texts computed independently of the program: integer arithmetic on a float's bits.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The "%.2f" text of a finite float below 2^30 in magnitude, rounded half away from zero on its
+// exact value.
+std::string ExactTwoDecimals(float value);
+
+// The engineering value of a count as the converter scales it: the float nearest to
+// count x 500 / 4095.
+float EngineeringValue(std::uint16_t count);

@@ -1,0 +1,35 @@
+// Running the built tezconv as an operator would, without a terminal: in a directory of its own,
+// in a new session (so it has no controlling terminal), with its answers on a pipe.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+struct ProgramOptions {
+  // Bytes of standard input; the pipe is closed after them.
+  std::string input;
+  // RLIMIT_FSIZE for the child, with SIGXFSZ ignored so that writes past it fail; 0 for none.
+  unsigned long long fileSizeLimit = 0;
+};
+
+struct ProgramResult {
+  std::string output;  // everything written to standard output
+  int exitCode = -1;   // the exit status, or -1 when the program did not exit normally
+  bool timedOut = false;
+};
+
+// Runs the program in `directory` and waits for its end (killing it after a minute).
+ProgramResult RunProgram(const std::filesystem::path& directory, const ProgramOptions& options);
+
+// A fresh empty directory, removed again by the destructor.
+struct ScratchDirectory {
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  std::filesystem::path path;
+};
+
+// Whole-file helpers.
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
+std::string ReadBytes(const std::filesystem::path& path);

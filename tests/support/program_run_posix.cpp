@@ -1,0 +1,122 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "program_run.h"
+
+namespace {
+
+constexpr auto kRunLimit = std::chrono::seconds(60);
+
+[[noreturn]] void StartChild(const std::filesystem::path& directory, const ProgramOptions& options,
+                             int input, int output) {
+  setsid();
+  dup2(input, STDIN_FILENO);
+  dup2(output, STDOUT_FILENO);
+  if (chdir(directory.c_str()) != 0) {
+    _exit(126);
+  }
+  if (options.fileSizeLimit != 0) {
+    const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, SIG_IGN);
+  }
+  execl(TEZCONV_PATH, "tezconv", static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::filesystem::path& directory, const ProgramOptions& options) {
+  signal(SIGPIPE, SIG_IGN);
+  int toChild[2];
+  int fromChild[2];
+  if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
+    return {};
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    StartChild(directory, options, toChild[0], fromChild[1]);
+  }
+  close(toChild[0]);
+  close(fromChild[1]);
+  fcntl(toChild[1], F_SETFL, O_NONBLOCK);
+
+  ProgramResult result;
+  std::size_t sent = 0;
+  bool inputOpen = true;
+  if (options.input.empty()) {
+    close(toChild[1]);
+    inputOpen = false;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+  for (;;) {
+    pollfd fds[2] = {{fromChild[0], POLLIN, 0}, {inputOpen ? toChild[1] : -1, POLLOUT, 0}};
+    if (std::chrono::steady_clock::now() > deadline) {
+      result.timedOut = true;
+      kill(child, SIGKILL);
+      break;
+    }
+    if (poll(fds, 2, 100) < 0 && errno != EINTR) {
+      break;
+    }
+    if ((fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+      const ssize_t n = write(toChild[1], options.input.data() + sent, options.input.size() - sent);
+      if (n > 0) {
+        sent += static_cast<std::size_t>(n);
+      }
+      if (n < 0 || sent == options.input.size()) {
+        close(toChild[1]);
+        inputOpen = false;
+      }
+    }
+    if ((fds[0].revents & (POLLIN | POLLHUP)) != 0) {
+      char buffer[65536];
+      const ssize_t n = read(fromChild[0], buffer, sizeof buffer);
+      if (n <= 0) {
+        break;
+      }
+      result.output.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  if (inputOpen) {
+    close(toChild[1]);
+  }
+  close(fromChild[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!result.timedOut && WIFEXITED(status)) {
+    result.exitCode = WEXITSTATUS(status);
+  }
+  return result;
+}
+
+ScratchDirectory::ScratchDirectory() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tezconv_run_XXXXXX").string();
+  if (mkdtemp(pattern.data()) != nullptr) {
+    path = pattern;
+  }
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
