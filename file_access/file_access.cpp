@@ -22,11 +22,11 @@ std::uint32_t TezFile_ReadBinary(TezFileHandle handle, std::int32_t offset, void
   if (handle == nullptr || offset < -1) {
     return 0;
   }
-  // A seek by 0 from the current position keeps the position of offset -1 and makes the switch
-  // from writing to reading on an update stream well defined.
-  const int seeked = offset == -1 ? std::fseek(handle, 0, SEEK_CUR)
-                                  : std::fseek(handle, static_cast<long>(offset), SEEK_SET);
-  if (seeked != 0) {
+  if (offset == -1) {
+    // A seek by 0 keeps the position and makes a read after a write on an update stream well
+    // defined; a stream that cannot seek (a pipe) is read where it stands all the same.
+    static_cast<void>(std::fseek(handle, 0, SEEK_CUR));
+  } else if (std::fseek(handle, static_cast<long>(offset), SEEK_SET) != 0) {
     return 0;
   }
   return static_cast<std::uint32_t>(std::fread(buffer, 1, size, handle));
