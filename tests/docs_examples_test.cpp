@@ -245,7 +245,8 @@ void CheckExamples(const std::string& document,
     } else {
       EXPECT_EQ(text.substr(begin, end - begin), made)
           << document << ": example " << name << " differs from the program; "
-          << "TEZCONV_UPDATE_DOCS=1 ctest -R DocsExamples writes the program's version";
+          << "TEZCONV_UPDATE_DOCS=1 ctest --preset default -R DocsExamples writes the program's "
+             "version";
     }
     at = begin + made.size();
     ++found;
