@@ -1,0 +1,281 @@
+// The examples in README.md and docs/ are this program's own output: each example sits between
+// "<!-- begin NAME -->" and "<!-- end NAME -->" lines and is made again here from real runs.
+// TEZCONV_UPDATE_DOCS=1 writes the examples made here into the documents instead of failing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "hex_dump.h"
+#include "log_fixture.h"
+#include "program_run.h"
+#include "sample_signals.h"
+
+namespace {
+
+const std::string kLog = "vemo00_20140302103951.txt";
+const std::string kAnswers[] = {kLog, "0", "3"};
+constexpr std::uint64_t kToolSeed = 1;  // make_sample_log's default
+
+std::filesystem::path Source(const std::string& name) {
+  return std::filesystem::path(TEZCONV_SOURCE_DIR) / name;
+}
+
+std::string Grouped(std::size_t n) {
+  const std::string digits = std::to_string(n);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) {
+      text += ',';
+    }
+    text += digits[i];
+  }
+  return text;
+}
+
+std::string Fenced(const std::string& text) {
+  return "```text\n" + text + "```\n";
+}
+
+// A run in a directory that keeps the files it leaves.
+struct Run {
+  ScratchDirectory dir;
+  ProgramResult result;
+  std::string File(const std::string& name) const { return ReadBytes(dir.path / name); }
+};
+
+void Start(Run& run, const std::map<std::string, std::string>& given, const std::string& input,
+           unsigned long long fileSizeLimit = 0) {
+  for (const auto& [name, bytes] : given) {
+    std::filesystem::create_directories((run.dir.path / name).parent_path());
+    WriteBytes(run.dir.path / name, bytes);
+  }
+  run.result = RunProgram(run.dir.path, {input, fileSizeLimit});
+  EXPECT_EQ(run.result.exitCode, 0) << input;
+}
+
+const std::string& ToolLog() {
+  static const std::string log = SampleLogBytes(kLogSamples, kToolSeed);
+  return log;
+}
+
+// The typical run on the sample log: module 0, channel 3.
+const Run& TypicalRun() {
+  static Run run;
+  static const bool started = [] {
+    Start(run, {{kLog, ToolLog()}}, kAnswers[0] + "\n" + kAnswers[1] + "\n" + kAnswers[2] + "\n");
+    return true;
+  }();
+  (void)started;
+  return run;
+}
+
+// The console as the operator sees it: each answer echoed after its prompt, the progress lines
+// cut down to their first and last few.
+std::string Session() {
+  const std::string& output = TypicalRun().result.output;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < output.size();) {
+    const std::size_t end = output.find('\n', at);
+    lines.push_back(output.substr(at, end + 1 - at));
+    at = end == std::string::npos ? output.size() : end + 1;
+  }
+  const std::size_t kShown = 3;
+  if (lines.size() != 3 + kLogSamples + 1) {
+    ADD_FAILURE() << "unexpected output of the typical run";
+    return output;
+  }
+  std::string text;
+  for (std::size_t i = 0; i < 3; ++i) {
+    text += lines[i] + kAnswers[i] + "\n";
+  }
+  for (std::size_t i = 3; i < 3 + kShown; ++i) {
+    text += lines[i];
+  }
+  text += "... (" + Grouped(kLogSamples - kShown - 1) + " more progress lines)\n";
+  return text + lines[lines.size() - 2] + lines.back();
+}
+
+std::string LogChannels() {
+  std::string table =
+      "| bytes | module | channel | signal | count in sample 0 |\n"
+      "|---|---|---|---|---|\n";
+  for (int v = 0; v < kSignalChannels; ++v) {
+    const auto byte = [&](int i) { return static_cast<unsigned char>(ToolLog()[2 * v + i]); };
+    table += "| " + std::to_string(2 * v) + "-" + std::to_string(2 * v + 1) + " | " +
+             (v < 12 ? "id" : "id+1") + " | " + std::to_string(v % 12) + " | " +
+             SignalDescription(v) + " | " + std::to_string(byte(0) | byte(1) << 8) + " |\n";
+  }
+  return table;
+}
+
+std::string OverRange() {
+  const std::vector<std::uint16_t> firsts = {4094, 4095, 4096, 8190, 65535, 7, 10000, 3};
+  const std::string log = MakeLog(kLogSamples, [&](int j, int v) {
+    return v == 0 && j < static_cast<int>(firsts.size()) ? firsts[static_cast<std::size_t>(j)]
+                                                         : std::uint16_t{0};
+  });
+  static Run run;
+  Start(run, {{kLog, log}}, kLog + "\n0\n0\n");
+  std::string counts;
+  for (const std::uint16_t c : firsts) {
+    counts += ' ';
+    counts += std::to_string(c);
+  }
+  return Fenced("counts of channel 0, samples 0-7:" + counts + "\n" + "module0_ch0_eng_" + kLog +
+                ":\n" + HexDump(run.File("module0_ch0_eng_" + kLog), 0, 64) + "module0_ch0_raw_" +
+                kLog + ":\n" + HexDump(run.File("module0_ch0_raw_" + kLog), 0, 48));
+}
+
+// What a run printed after its three prompts: quoted texts, with the progress lines counted.
+std::string Console(const std::string& output) {
+  const std::string progress = ProgressLines();
+  std::string rest = output.substr(std::min(output.size(), Prompts().size()));
+  std::vector<std::string> parts;
+  while (!rest.empty()) {
+    if (rest.compare(0, progress.size(), progress) == 0) {
+      parts.push_back(Grouped(kLogSamples) + " progress lines");
+      rest.erase(0, progress.size());
+      continue;
+    }
+    const std::size_t next = std::min(rest.find("convert 0 th"), rest.size());
+    std::string quoted = rest.substr(0, std::max<std::size_t>(next, 1));
+    rest.erase(0, quoted.size());
+    for (std::size_t at = quoted.find('\n'); at != std::string::npos; at = quoted.find('\n', at)) {
+      quoted.replace(at, 1, "\\n");
+    }
+    parts.push_back("`\"" + quoted + "\"`");
+  }
+  if (parts.empty()) {
+    return "nothing";
+  }
+  std::string text = parts[0];
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    text += ", " + parts[i];
+  }
+  return text;
+}
+
+// The files a run made, with their sizes.
+std::string FilesLeft(const Run& run, const std::map<std::string, std::string>& given) {
+  std::vector<std::string> made;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(run.dir.path)) {
+    const std::string name = entry.path().lexically_relative(run.dir.path).generic_string();
+    if (entry.is_regular_file() && given.count(name) == 0) {
+      made.push_back(name);
+    }
+  }
+  std::sort(made.begin(), made.end());
+  std::string text;
+  for (const std::string& name : made) {
+    const std::string bytes = run.File(name);
+    std::string shown = name;
+    if (shown.size() > kLog.size() && shown.ends_with(kLog)) {
+      shown.replace(shown.size() - kLog.size(), kLog.size(), "…");
+    }
+    text += (text.empty() ? "`" : ", `") + shown + "` " + Grouped(bytes.size()) + " bytes";
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '\0'; })) {
+      text += " (all zero)";
+    }
+  }
+  return text.empty() ? "none" : text;
+}
+
+std::string Failures() {
+  struct Case {
+    const char* situation;
+    std::map<std::string, std::string> given;
+    std::string answers;  // shown with spaces for line ends
+    unsigned long long fileSizeLimit;
+  };
+  const std::string shortLog = ToolLog().substr(0, 1000 * 48);
+  const Case cases[] = {
+      {"the log is not there (or cannot be written)", {}, "vemo01_20140302103951.txt 0 3", 0},
+      {"no answers at all (end of input)", {}, "", 0},
+      {"channel outside 0-11 (-1 is 65,535)", {{kLog, ToolLog()}}, kLog + " 0 12", 0},
+      {"module other than 0 or 1", {{kLog, ToolLog()}}, kLog + " 2 3", 0},
+      {"log shorter than 2,880,000 bytes (`--short`)", {{kLog, shortLog}}, kLog + " 0 3", 0},
+      {"output file cannot be created (a directory in the name)",
+       {{"sub/" + kLog, ToolLog()}},
+       "sub/" + kLog + " 0 3",
+       0},
+      {"disk full (here: 1,000,000 bytes a file)", {{kLog, ToolLog()}}, kLog + " 0 3", 1000000},
+  };
+  std::string table =
+      "| situation | answers | printed after the third prompt | files made |\n"
+      "|---|---|---|---|\n";
+  for (const Case& c : cases) {
+    std::string input = c.answers;
+    std::replace(input.begin(), input.end(), ' ', '\n');
+    Run run;
+    Start(run, c.given, input.empty() ? input : input + "\n", c.fileSizeLimit);
+    table += std::string("| ") + c.situation + " | " +
+             (c.answers.empty() ? "none" : "`" + c.answers + "`") + " | " +
+             Console(run.result.output) + " | " + FilesLeft(run, c.given) + " |\n";
+  }
+  return table;
+}
+
+// Compares each example of `document` with the one made here, or writes them into it.
+void CheckExamples(const std::string& document,
+                   const std::map<std::string, std::function<std::string()>>& examples) {
+  const std::filesystem::path path = Source(document);
+  std::string text = ReadBytes(path);
+  ASSERT_FALSE(text.empty()) << path;
+  const bool update = std::getenv("TEZCONV_UPDATE_DOCS") != nullptr;
+  std::size_t found = 0;
+  for (std::size_t at = text.find("<!-- begin "); at != std::string::npos;
+       at = text.find("<!-- begin ", at)) {
+    const std::size_t nameEnd = text.find(" -->\n", at);
+    ASSERT_NE(nameEnd, std::string::npos) << document;
+    const std::string name = text.substr(at + 11, nameEnd - at - 11);
+    const std::size_t begin = nameEnd + 5;
+    const std::size_t end = text.find("<!-- end " + name + " -->", begin);
+    ASSERT_NE(end, std::string::npos) << document << ": no end of " << name;
+    const auto example = examples.find(name);
+    ASSERT_NE(example, examples.end()) << document << ": no example named " << name;
+    const std::string made = example->second();
+    if (update) {
+      text.replace(begin, end - begin, made);
+    } else {
+      EXPECT_EQ(text.substr(begin, end - begin), made)
+          << document << ": example " << name << " differs from the program; "
+          << "TEZCONV_UPDATE_DOCS=1 ctest --preset default -R DocsExamples writes the program's "
+             "version";
+    }
+    at = begin + made.size();
+    ++found;
+  }
+  EXPECT_EQ(found, examples.size()) << document << " lacks an example";
+  if (update) {
+    WriteBytes(path, text);
+  }
+}
+
+TEST(DocsExamples, Readme) {
+  CheckExamples("README.md", {{"session", [] { return Fenced(Session()); }}});
+}
+
+TEST(DocsExamples, Files) {
+  const auto eng = [] { return TypicalRun().File("module0_ch3_eng_" + kLog); };
+  const auto raw = [] { return TypicalRun().File("module0_ch3_raw_" + kLog); };
+  CheckExamples("docs/files.md", {{"log-channels", LogChannels},
+                                  {"log-records", [] { return Fenced(HexDump(ToolLog(), 0, 96)); }},
+                                  {"eng-start", [&] { return Fenced(HexDump(eng(), 0, 48)); }},
+                                  {"eng-end", [&] { return Fenced(HexDump(eng(), 420000 - 48)); }},
+                                  {"raw-start", [&] { return Fenced(HexDump(raw(), 0, 48)); }},
+                                  {"raw-end", [&] { return Fenced(HexDump(raw(), 300000 - 48)); }},
+                                  {"over-range", OverRange}});
+}
+
+TEST(DocsExamples, Console) {
+  CheckExamples("docs/console.md",
+                {{"session", [] { return Fenced(Session()); }}, {"failures", Failures}});
+}
+
+}  // namespace
