@@ -134,9 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (read) {
     const void* zero = std::memchr(data + start, 0, end - start);
     const std::size_t length =
-        zero == nullptr ? end - start
-                        : static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) -
-                                                   (data + start));
+        zero == nullptr
+            ? end - start
+            : static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - (data + start));
     FUZZ_CHECK(name == TezString(reinterpret_cast<const char*>(data + start), length));
   } else {
     FUZZ_CHECK(name == untouched);
