@@ -47,6 +47,11 @@ struct FullDisk {
   std::size_t limit;  // bytes a file may reach
 };
 
+// Names the case by its size in the test list.
+void PrintTo(const FullDisk& disk, std::ostream* out) {
+  *out << disk.limit << " bytes";
+}
+
 class FullDiskRun : public ::testing::TestWithParam<FullDisk> {};
 
 TEST_P(FullDiskRun, LeavesAPrefixOfEachFileAndOneMessagePerShortFile) {
