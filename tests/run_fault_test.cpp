@@ -49,7 +49,7 @@ struct FullDisk {
 
 // Names the case by its size in the test list.
 void PrintTo(const FullDisk& disk, std::ostream* out) {
-  *out << disk.limit << " bytes";
+  *out << "limit " << disk.limit;
 }
 
 class FullDiskRun : public ::testing::TestWithParam<FullDisk> {};
