@@ -10,7 +10,14 @@ struct ProgramOptions {
   std::string input;
   // RLIMIT_FSIZE for the child, with SIGXFSZ ignored so that writes past it fail; 0 for none.
   unsigned long long fileSizeLimit = 0;
+  // Standard input closed in the child (no descriptor 0 at all) instead of the pipe.
+  bool closeInput = false;
+  // Run as the user "nobody" when the test runs as root, so that file permissions apply.
+  bool unprivileged = false;
 };
+
+// The exit status of a child that was to run unprivileged and could not drop root.
+inline constexpr int kCannotDropRoot = 125;
 
 struct ProgramResult {
   std::string output;  // everything written to standard output

@@ -1,5 +1,7 @@
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -17,10 +19,21 @@ namespace {
 
 constexpr auto kRunLimit = std::chrono::seconds(60);
 
+// Who "nobody" is; the usual 65534 when the system does not say.
+void NobodyIds(uid_t& uid, gid_t& gid) {
+  const passwd* entry = getpwnam("nobody");
+  uid = entry != nullptr ? entry->pw_uid : 65534;
+  gid = entry != nullptr ? entry->pw_gid : 65534;
+}
+
 [[noreturn]] void StartChild(const std::filesystem::path& directory, const ProgramOptions& options,
-                             int input, int output) {
+                             int input, int output, uid_t nobodyUid, gid_t nobodyGid) {
   setsid();
-  dup2(input, STDIN_FILENO);
+  if (options.closeInput) {
+    close(STDIN_FILENO);
+  } else {
+    dup2(input, STDIN_FILENO);
+  }
   dup2(output, STDOUT_FILENO);
   if (chdir(directory.c_str()) != 0) {
     _exit(126);
@@ -29,6 +42,18 @@ constexpr auto kRunLimit = std::chrono::seconds(60);
     const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
     signal(SIGXFSZ, SIG_IGN);
+  }
+  if (options.unprivileged && geteuid() == 0) {
+    // Opened while still root: nobody may not be able to reach the build tree.
+    const int program = open(TEZCONV_PATH, O_RDONLY | O_CLOEXEC);
+    if (program < 0 || setgroups(0, nullptr) != 0 || setgid(nobodyGid) != 0 ||
+        setuid(nobodyUid) != 0) {
+      _exit(kCannotDropRoot);
+    }
+    char name[] = "tezconv";
+    char* const argv[] = {name, nullptr};
+    fexecve(program, argv, environ);
+    _exit(127);
   }
   execl(TEZCONV_PATH, "tezconv", static_cast<char*>(nullptr));
   _exit(127);
@@ -43,9 +68,14 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const ProgramOp
   if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
     return {};
   }
+  uid_t nobodyUid = 0;
+  gid_t nobodyGid = 0;
+  if (options.unprivileged) {
+    NobodyIds(nobodyUid, nobodyGid);
+  }
   const pid_t child = fork();
   if (child == 0) {
-    StartChild(directory, options, toChild[0], fromChild[1]);
+    StartChild(directory, options, toChild[0], fromChild[1], nobodyUid, nobodyGid);
   }
   close(toChild[0]);
   close(fromChild[1]);

@@ -1,0 +1,155 @@
+// Drives the two slot writers with arbitrary float bit patterns, counts and slot positions near
+// the end of a small buffer that sits between guard zones, and FormatTwoDecimals alone in a
+// heap block of exactly its stated room. Checks that no byte outside the buffer changes, that the
+// slot state moves as the layout says, and that every text equals a rendering done here with
+// integer arithmetic on the float's bits.
+//
+// Input: one byte for the buffer size, then records of 6 bytes: a control byte (bit 0 raw/eng,
+// bit 1 k != 0), a position byte, and four bytes of float bits (the low two are the raw count).
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "conversion.h"
+#include "two_decimals.h"
+
+namespace {
+
+#define FUZZ_CHECK(condition) \
+  do {                        \
+    if (!(condition)) {       \
+      std::abort();           \
+    }                         \
+  } while (false)
+
+constexpr std::size_t kGuardBytes = 64;
+constexpr std::uint8_t kGuardByte = 0xA5;
+
+// The decimal digits of mantissa x 2^exponent (exponent >= 0), by doubling a digit string.
+std::string WholeDigits(std::uint32_t mantissa, int exponent) {
+  std::string digits = std::to_string(mantissa);  // most significant first
+  for (int i = 0; i < exponent; ++i) {
+    int carry = 0;
+    for (auto d = digits.rbegin(); d != digits.rend(); ++d) {
+      const int twice = (*d - '0') * 2 + carry;
+      *d = static_cast<char>('0' + twice % 10);
+      carry = twice / 10;
+    }
+    if (carry != 0) {
+      digits.insert(digits.begin(), '1');
+    }
+  }
+  return digits;
+}
+
+// "%.2f" of the float with these bits, halfway cases away from zero, on its exact value.
+std::string ExactText(std::uint32_t bits) {
+  const std::string sign = (bits >> 31) != 0 ? "-" : "";
+  const std::uint32_t biased = bits >> 23 & 0xFF;
+  const std::uint32_t fraction = bits & 0x7FFFFF;
+  if (biased == 0xFF) {
+    return sign + (fraction != 0 ? "nan" : "inf");
+  }
+  const std::uint32_t mantissa = biased == 0 ? fraction : fraction | 0x800000;
+  const int exponent = biased == 0 ? -149 : static_cast<int>(biased) - 150;
+  if (exponent >= 0) {
+    return sign + WholeDigits(mantissa, exponent) + ".00";
+  }
+  // mantissa x 100 < 2^31: from a shift of 32 on, the value is below 0.005 and rounds to 0.
+  const int shift = -exponent;
+  std::uint64_t hundredths = 0;
+  if (shift < 32) {
+    const std::uint64_t scaled = std::uint64_t{mantissa} * 100;
+    const std::uint64_t remainder = scaled & ((std::uint64_t{1} << shift) - 1);
+    hundredths = (scaled >> shift) + (remainder >= (std::uint64_t{1} << (shift - 1)) ? 1 : 0);
+  }
+  std::string cents = std::to_string(hundredths % 100);
+  if (cents.size() < 2) {
+    cents.insert(cents.begin(), '0');
+  }
+  return sign + std::to_string(hundredths / 100) + "." + cents;
+}
+
+// "%4d": right-aligned in four places, wider when the count needs it.
+std::string RawText(std::uint16_t count) {
+  std::string digits = std::to_string(count);
+  return std::string(digits.size() < 4 ? 4 - digits.size() : 0, ' ') + digits;
+}
+
+// The width of the slot after a value: 8 when the value was below zero or not a number.
+std::int32_t EngStep(std::uint32_t lastBits) {
+  const bool nan = (lastBits & 0x7F800000) == 0x7F800000 && (lastBits & 0x7FFFFF) != 0;
+  const bool belowZero = (lastBits >> 31) != 0 && (lastBits & 0x7FFFFFFF) != 0;
+  return nan || belowZero ? 8 : 7;
+}
+
+void CheckTwoDecimals(std::uint32_t bits) {
+  // Exactly the stated room, so that the sanitizer sees any byte beyond it.
+  auto* out = static_cast<char*>(std::malloc(kTwoDecimalsMax));
+  FUZZ_CHECK(out != nullptr);
+  const std::size_t length = FormatTwoDecimals(std::bit_cast<float>(bits), out);
+  FUZZ_CHECK(length <= kTwoDecimalsMax);
+  FUZZ_CHECK(std::string(out, length) == ExactText(bits));
+  std::free(out);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) {
+    return 0;
+  }
+  const std::size_t bufferBytes = 1 + data[0] % 48;
+  // Its own heap block, so that the sanitizer also sees a write that jumps the guard zones.
+  std::vector<char> block(kGuardBytes + bufferBytes + kGuardBytes, static_cast<char>(kGuardByte));
+  const std::span<char> buffer(block.data() + kGuardBytes, bufferBytes);
+  ResetSlots();
+  std::uint32_t lastBits = 0;
+
+  for (std::size_t at = 1; at + 6 <= size; at += 6) {
+    const std::uint8_t control = data[at];
+    const bool raw = (control & 1) != 0;
+    const std::int32_t k = (control & 2) != 0 ? 1 + (control >> 2) : 0;
+    // From the start of the buffer to a dozen bytes past its end.
+    const auto position = static_cast<std::int32_t>(data[at + 1] % (bufferBytes + 12));
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, data + at + 2, 4);
+
+    const std::vector<char> before = block;
+    std::string text;
+    std::int32_t start = position;
+    if (raw) {
+      const auto count = static_cast<std::uint16_t>(bits);
+      rawOffset = position;
+      FormatRawSlot(count, buffer, k);
+      start += k != 0 ? 5 : 0;
+      FUZZ_CHECK(rawOffset == start);
+      text = RawText(count);
+    } else {
+      CheckTwoDecimals(bits);
+      engOffset = position;
+      FormatEngSlot(std::bit_cast<float>(bits), buffer, k);
+      start += k != 0 ? EngStep(lastBits) : 0;
+      FUZZ_CHECK(engOffset == start);
+      FUZZ_CHECK(std::bit_cast<std::uint32_t>(lastEng) == bits);
+      lastBits = bits;
+      text = ExactText(bits);
+    }
+    text += '\n';
+    text += '\0';
+
+    std::vector<char> expected = before;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const std::size_t offset = static_cast<std::size_t>(start) + i;
+      if (offset < bufferBytes) {
+        expected[kGuardBytes + offset] = text[i];
+      }
+    }
+    FUZZ_CHECK(block == expected);
+  }
+  return 0;
+}
