@@ -1,22 +1,73 @@
+#include <fcntl.h>
+#include <poll.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <cerrno>
+
+#include "escape_key.h"
 #include "key_state.h"
+#include "terminal_mode.h"
 
-// Until the terminal is watched directly, the wait reads standard input.
-bool EscapeKeyBegin() {
-  return false;
+namespace {
+
+// The controlling terminal, watched whatever standard input is; -1 while not watched.
+int terminal = -1;
+
+int NextTerminalByte(void*, unsigned waitMilliseconds) {
+  pollfd watch{terminal, POLLIN, 0};
+  int ready = 0;
+  do {
+    ready = poll(&watch, 1, static_cast<int>(waitMilliseconds));
+  } while (ready < 0 && errno == EINTR);
+  if (ready == 0) {
+    return kKeyNone;
+  }
+  if (ready < 0 || (watch.revents & POLLIN) == 0) {
+    return kKeyGone;
+  }
+  unsigned char byte = 0;
+  const ssize_t got = read(terminal, &byte, 1);
+  if (got == 1) {
+    return byte;
+  }
+  if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+    return kKeyNone;
+  }
+  // A hung-up terminal reads as the end of input.
+  return kKeyGone;
 }
 
-bool EscapeKeyDown() {
+}  // namespace
+
+bool EscapeKeyBegin() {
+  terminal = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0) {
+    return false;
+  }
+  if (!TerminalTake(terminal)) {
+    close(terminal);
+    terminal = -1;
+    return false;
+  }
   return true;
 }
 
-void EscapeKeyEnd() {}
+bool EscapeKeyDown() {
+  // A terminal that is gone ends the wait too: no Escape could come from it any more.
+  return ScanKeys(KeyBytes{NextTerminalByte, nullptr}) != KeyScan::kNoEscape;
+}
+
+void EscapeKeyEnd() {
+  TerminalGiveBack();
+  close(terminal);
+  terminal = -1;
+}
 
 void SleepMilliseconds(unsigned milliseconds) {
   timespec pause{};
   pause.tv_sec = static_cast<time_t>(milliseconds / 1000);
   pause.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
-  while (nanosleep(&pause, &pause) != 0) {
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
 }

@@ -1,0 +1,18 @@
+// Taking a POSIX terminal for the Escape wait and giving it back as it was, on every way out.
+#pragma once
+
+#include <termios.h>
+
+// The settings of the wait, made from `saved`: no line editing and no echo, reads that return at
+// once; everything else, such as Ctrl+C sending SIGINT, as in `saved`.
+termios EscapeWaitMode(const termios& saved);
+
+// Puts terminal `fd` into EscapeWaitMode until TerminalGiveBack. Should SIGHUP, SIGINT, SIGQUIT or
+// SIGTERM end the program first, or the program exit, the saved settings are put back before.
+// Returns false, changing nothing, when `fd` is not a terminal, its settings cannot be set, or
+// a terminal is already taken.
+bool TerminalTake(int fd);
+
+// Puts back the settings TerminalTake saved and the signal actions it replaced. Does nothing
+// when no terminal is taken.
+void TerminalGiveBack();
