@@ -1,0 +1,166 @@
+// Runs of the whole program on a terminal, where the Escape wait reads the keys themselves.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "log_fixture.h"
+#include "program_run.h"
+#include "terminal_run.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = std::chrono::steady_clock;
+
+// Generous, for a loaded machine and the sanitizers; the polls end as soon as the event comes.
+constexpr Limit kRunLimit = milliseconds(60000);
+constexpr Limit kEventLimit = milliseconds(10000);
+// How long a program that should go on waiting is watched after it read the keys: longer than
+// any sensible wait for the rest of an ESC sequence.
+constexpr Limit kStillWaiting = milliseconds(600);
+// A lone Escape must end the wait this soon, as a person would feel it.
+constexpr Limit kPrompt = milliseconds(2000);
+
+const std::string kLog = "vemo00_20140302103951.txt";
+// The terminal turns each line end into CR LF.
+const std::string kDoneOnScreen = "Press <ESC> to stop...\r\n";
+const std::string kOpenFailedOnScreen = "failed to open file! \r\n";
+
+void ExpectSettingsAsBefore(const TerminalRun& run) {
+  bool ok = false;
+  const termios after = SettingsNow(run, ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(SettingsDifference(after, run.before), "");
+}
+
+// Watches the program for kStillWaiting after it read what was typed; it must not end.
+void ExpectStillWaiting(TerminalRun& run) {
+  EXPECT_TRUE(TypedIsReadWithin(run, kEventLimit)) << "the wait does not read the terminal";
+  EXPECT_FALSE(EndsWithin(run, kStillWaiting)) << "the wait ended without Escape";
+}
+
+void ExpectEscapeEndsIt(TerminalRun& run) {
+  const auto typed = Clock::now();
+  ASSERT_TRUE(Type(run, "\x1b"));
+  ASSERT_TRUE(EndsWithin(run, kEventLimit));
+  EXPECT_LT(Clock::now() - typed, kPrompt);
+  ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+}
+
+TEST(TerminalWait, OnlyALoneEscapeEndsTheWaitAndTheTerminalIsGivenBack) {
+  const ScratchDirectory dir;
+  WriteBytes(dir.path / kLog, PositionLog());
+  TerminalRun run;
+  ASSERT_TRUE(StartOnTerminal(run, dir.path, {})) << "no pseudo-terminal";
+  for (const std::string& answer : {kLog, std::string("1"), std::string("3")}) {
+    ASSERT_TRUE(ShowsWithin(run, ": \r\n", run.screen.size(), kEventLimit)) << run.screen;
+    ASSERT_TRUE(Type(run, answer + "\n"));
+  }
+  ASSERT_TRUE(ShowsWithin(run, kDoneOnScreen, 0, kRunLimit)) << run.screen.substr(0, 400);
+  ASSERT_TRUE(InWaitModeWithin(run, kEventLimit));
+  const std::size_t waitBegan = run.screen.size();
+
+  ASSERT_TRUE(Type(run, "q"));
+  ExpectStillWaiting(run);
+  ASSERT_TRUE(Type(run, "\x1b[A"));
+  ExpectStillWaiting(run);
+  ASSERT_TRUE(Type(run, "\x1b[1;5D\x1bOP"));
+  ExpectStillWaiting(run);
+  EXPECT_EQ(run.screen.substr(waitBegan), "") << "keys are echoed during the wait";
+
+  ExpectEscapeEndsIt(run);
+  ExpectSettingsAsBefore(run);
+  // The answers were read from the terminal: module 1, channel 3 of the log named for id 0.
+  EXPECT_EQ(ReadBytes(dir.path / ("module0_ch3_raw_" + kLog)),
+            ExpectedRawFile(CountsOf(PositionLog(), 15)));
+}
+
+TEST(TerminalWait, TheWaitWatchesTheTerminalWhenInputIsAFile) {
+  const ScratchDirectory dir;
+  WriteBytes(dir.path / "answers", "missing.txt 0 3\n\x1b");
+  TerminalRun run;
+  ASSERT_TRUE(StartOnTerminal(run, dir.path, {dir.path / "answers"})) << "no pseudo-terminal";
+  ASSERT_TRUE(ShowsWithin(run, kOpenFailedOnScreen, 0, kEventLimit)) << run.screen;
+  ASSERT_TRUE(InWaitModeWithin(run, kEventLimit));
+  // The ESC byte and the end of the file do not end the wait: only the terminal counts.
+  EXPECT_FALSE(EndsWithin(run, kStillWaiting));
+  ExpectEscapeEndsIt(run);
+  ExpectSettingsAsBefore(run);
+}
+
+TEST(TerminalWait, AnEscapeTypedBeforeTheWaitEndsItAtOnce) {
+  const ScratchDirectory dir;
+  TerminalRun run;
+  ASSERT_TRUE(StartOnTerminal(run, dir.path, {})) << "no pseudo-terminal";
+  // Typed ahead in one go: the ESC waits in the terminal's unfinished line.
+  ASSERT_TRUE(Type(run, "missing.txt 0 3\n\x1b"));
+  ASSERT_TRUE(EndsWithin(run, kEventLimit)) << run.screen;
+  ASSERT_TRUE(WIFEXITED(run.status));
+  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  EXPECT_NE(run.screen.find(kOpenFailedOnScreen), std::string::npos) << run.screen;
+  ExpectSettingsAsBefore(run);
+}
+
+TEST(TerminalWait, ASignalDuringTheWaitGivesTheTerminalBackAndEndsTheProgramAsItWould) {
+  struct Case {
+    const char* label;
+    const char* typed;  // keys that send the signal; null to send it with kill
+    int signal;
+  };
+  const Case cases[] = {
+      {"Ctrl+C", "\x03", SIGINT},
+      {"Ctrl+\\", "\x1c", SIGQUIT},
+      {"SIGTERM", nullptr, SIGTERM},
+      {"SIGHUP", nullptr, SIGHUP},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ScratchDirectory dir;
+    TerminalRun run;
+    ASSERT_TRUE(StartOnTerminal(run, dir.path, {})) << "no pseudo-terminal";
+    ASSERT_TRUE(Type(run, "missing.txt 0 3\n"));
+    ASSERT_TRUE(InWaitModeWithin(run, kEventLimit)) << run.screen;
+    if (c.typed != nullptr) {
+      ASSERT_TRUE(Type(run, c.typed));
+    } else {
+      ASSERT_EQ(kill(run.child, c.signal), 0);
+    }
+    ASSERT_TRUE(EndsWithin(run, kEventLimit));
+    ASSERT_TRUE(WIFSIGNALED(run.status)) << run.status;
+    EXPECT_EQ(WTERMSIG(run.status), c.signal);
+    ExpectSettingsAsBefore(run);
+  }
+}
+
+TEST(TerminalWait, TheTerminalGoingAwayEndsTheWait) {
+  struct Case {
+    const char* label;
+    bool hangupIgnored;
+  };
+  for (const Case& c : {Case{"by SIGHUP", false}, Case{"under nohup, as at an Escape", true}}) {
+    SCOPED_TRACE(c.label);
+    const ScratchDirectory dir;
+    TerminalRun run;
+    TerminalOptions options;
+    options.hangupIgnored = c.hangupIgnored;
+    ASSERT_TRUE(StartOnTerminal(run, dir.path, options)) << "no pseudo-terminal";
+    ASSERT_TRUE(Type(run, "missing.txt 0 3\n"));
+    ASSERT_TRUE(InWaitModeWithin(run, kEventLimit)) << run.screen;
+    HangUp(run);
+    ASSERT_TRUE(EndsWithin(run, kEventLimit));
+    if (c.hangupIgnored) {
+      ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+      EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(run.status)) << run.status;
+      EXPECT_EQ(WTERMSIG(run.status), SIGHUP);
+    }
+  }
+}
+
+}  // namespace

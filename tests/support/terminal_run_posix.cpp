@@ -1,0 +1,211 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "terminal_run.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kReadSlice = 10;  // milliseconds between checks while polling for a condition
+
+[[noreturn]] void StartChild(const std::string& terminalName,
+                             const std::filesystem::path& directory,
+                             const TerminalOptions& options) {
+  setsid();
+  const int terminal = open(terminalName.c_str(), O_RDWR);
+  if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) {
+    _exit(125);
+  }
+  int input = terminal;
+  if (!options.inputFile.empty()) {
+    input = open(options.inputFile.c_str(), O_RDONLY);
+  }
+  if (input < 0 || dup2(input, STDIN_FILENO) < 0 || dup2(terminal, STDOUT_FILENO) < 0 ||
+      dup2(terminal, STDERR_FILENO) < 0 || chdir(directory.c_str()) != 0) {
+    _exit(126);
+  }
+  // SIGQUIT must not leave a core file behind.
+  const rlimit noCore{0, 0};
+  setrlimit(RLIMIT_CORE, &noCore);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE}) {
+    signal(number, SIG_DFL);
+  }
+  if (options.hangupIgnored) {
+    signal(SIGHUP, SIG_IGN);
+  }
+  execl(TEZCONV_PATH, "tezconv", static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+// Moves what the program has written, waiting at most `milliseconds` for the first of it.
+void ReadScreen(TerminalRun& run, int milliseconds) {
+  if (run.master < 0) {
+    return;
+  }
+  pollfd screen{run.master, POLLIN, 0};
+  if (poll(&screen, 1, milliseconds) <= 0 || (screen.revents & POLLIN) == 0) {
+    return;
+  }
+  char buffer[65536];
+  const ssize_t got = read(run.master, buffer, sizeof buffer);
+  if (got > 0) {
+    run.screen.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+bool CheckEnded(TerminalRun& run) {
+  if (!run.ended && waitpid(run.child, &run.status, WNOHANG) == run.child) {
+    run.ended = true;
+  }
+  return run.ended;
+}
+
+template <typename Condition>
+bool PollWithin(TerminalRun& run, Limit limit, Condition condition) {
+  const auto deadline = Clock::now() + limit;
+  for (;;) {
+    if (condition()) {
+      return true;
+    }
+    if (Clock::now() > deadline) {
+      return false;
+    }
+    ReadScreen(run, kReadSlice);
+  }
+}
+
+}  // namespace
+
+TerminalRun::~TerminalRun() {
+  if (child > 0 && !ended) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+  }
+  if (master >= 0) {
+    close(master);
+  }
+  if (terminal >= 0) {
+    close(terminal);
+  }
+}
+
+bool StartOnTerminal(TerminalRun& run, const std::filesystem::path& directory,
+                     const TerminalOptions& options) {
+  run.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (run.master < 0 || grantpt(run.master) != 0 || unlockpt(run.master) != 0) {
+    return false;
+  }
+  const char* name = ptsname(run.master);
+  if (name == nullptr) {
+    return false;
+  }
+  const std::string terminalName = name;
+  // Held open so that the terminal keeps its settings between the program's end and the test's
+  // look at them: the last close of a pseudo-terminal resets them.
+  run.terminal = open(terminalName.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios settings{};
+  if (run.terminal < 0 || tcgetattr(run.terminal, &settings) != 0) {
+    return false;
+  }
+  settings.c_iflag &= ~static_cast<tcflag_t>(IXON);
+  settings.c_lflag |= ECHOCTL;
+  settings.c_cc[VMIN] = 3;
+  settings.c_cc[VTIME] = 7;
+  if (tcsetattr(run.terminal, TCSANOW, &settings) != 0 ||
+      tcgetattr(run.terminal, &run.before) != 0) {
+    return false;
+  }
+  run.child = fork();
+  if (run.child == 0) {
+    StartChild(terminalName, directory, options);
+  }
+  return run.child > 0;
+}
+
+bool Type(TerminalRun& run, std::string_view keys) {
+  while (!keys.empty()) {
+    const ssize_t sent = write(run.master, keys.data(), keys.size());
+    if (sent < 0 && errno == EINTR) {
+      continue;
+    }
+    if (sent <= 0) {
+      return false;
+    }
+    keys.remove_prefix(static_cast<std::size_t>(sent));
+  }
+  return true;
+}
+
+bool ShowsWithin(TerminalRun& run, std::string_view text, std::size_t from, Limit limit) {
+  return PollWithin(
+             run, limit,
+             [&] { return run.screen.find(text, from) != std::string::npos || CheckEnded(run); }) &&
+         run.screen.find(text, from) != std::string::npos;
+}
+
+bool InWaitModeWithin(TerminalRun& run, Limit limit) {
+  return PollWithin(run, limit,
+                    [&] {
+                      termios now{};
+                      return (tcgetattr(run.terminal, &now) == 0 &&
+                              (now.c_lflag & (ICANON | ECHO)) == 0) ||
+                             CheckEnded(run);
+                    }) &&
+         !run.ended;
+}
+
+bool TypedIsReadWithin(TerminalRun& run, Limit limit) {
+  return PollWithin(run, limit, [&] {
+    int waiting = 0;
+    return (ioctl(run.terminal, TIOCINQ, &waiting) == 0 && waiting == 0) || CheckEnded(run);
+  });
+}
+
+bool EndsWithin(TerminalRun& run, Limit limit) {
+  return PollWithin(run, limit, [&] { return CheckEnded(run); });
+}
+
+void HangUp(TerminalRun& run) {
+  close(run.master);
+  run.master = -1;
+}
+
+termios SettingsNow(const TerminalRun& run, bool& ok) {
+  termios now{};
+  ok = tcgetattr(run.terminal, &now) == 0;
+  return now;
+}
+
+std::string SettingsDifference(const termios& got, const termios& want) {
+  const auto flags = [](const char* name, tcflag_t a, tcflag_t b) {
+    return a == b ? std::string()
+                  : std::string(name) + " " + std::to_string(a) + " != " + std::to_string(b);
+  };
+  for (const std::string& difference :
+       {flags("c_iflag", got.c_iflag, want.c_iflag), flags("c_oflag", got.c_oflag, want.c_oflag),
+        flags("c_cflag", got.c_cflag, want.c_cflag), flags("c_lflag", got.c_lflag, want.c_lflag)}) {
+    if (!difference.empty()) {
+      return difference;
+    }
+  }
+  for (std::size_t i = 0; i < NCCS; ++i) {
+    if (got.c_cc[i] != want.c_cc[i]) {
+      return "c_cc[" + std::to_string(i) + "] " + std::to_string(got.c_cc[i]) +
+             " != " + std::to_string(want.c_cc[i]);
+    }
+  }
+  return "";
+}
