@@ -9,6 +9,8 @@ termios EscapeWaitMode(const termios& saved);
 
 // Puts terminal `fd` into EscapeWaitMode until TerminalGiveBack. Should SIGHUP, SIGINT, SIGQUIT or
 // SIGTERM end the program first, or the program exit, the saved settings are put back before.
+// While the program is stopped (Ctrl+Z) the terminal has the saved settings; continued in the
+// foreground, it is in the wait mode again.
 // Returns false, changing nothing, when `fd` is not a terminal, its settings cannot be set, or
 // a terminal is already taken.
 bool TerminalTake(int fd);

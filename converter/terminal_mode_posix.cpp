@@ -1,3 +1,4 @@
+#include <errno.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,28 +11,84 @@ namespace {
 
 // The signals whose default action ends the program and that a terminal or its user sends.
 constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
-constexpr std::size_t kEndingSignalCount = std::size(kEndingSignals);
+// Ctrl+Z and fg: the terminal is the shell's while the program is stopped.
+constexpr int kStopSignal = SIGTSTP;
+constexpr int kContinueSignal = SIGCONT;
+constexpr int kHandledSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, kStopSignal, kContinueSignal};
+constexpr std::size_t kHandledSignalCount = std::size(kHandledSignals);
 
-// Read by the signal handler: set only while `savedSettings` of `takenTerminal` are to come back.
+// Shared with the signal handlers. `terminalTaken`: the signal actions are ours and
+// `savedSettings` are to come back; `waitModeOn`: the terminal is in `waitSettings` now.
 volatile sig_atomic_t terminalTaken = 0;
+volatile sig_atomic_t waitModeOn = 0;
 int takenTerminal = -1;
 termios savedSettings{};
+termios waitSettings{};
 
-struct sigaction replacedActions[kEndingSignalCount];
-bool replaced[kEndingSignalCount];
+struct sigaction replacedActions[kHandledSignalCount];
+bool replaced[kHandledSignalCount];
 
-// Async-signal-safe. Nothing is left to tell a failure to, so it goes unreported.
+// The handlers below are async-signal-safe and keep errno. There is nothing left to tell a
+// failure of the terminal to, so failures go unreported.
+
 void PutSettingsBack() {
-  if (terminalTaken != 0) {
+  if (waitModeOn != 0) {
     tcsetattr(takenTerminal, TCSANOW, &savedSettings);
-    terminalTaken = 0;
+    waitModeOn = 0;
   }
+}
+
+// Only in the foreground: a program continued in the background must not change the settings
+// under whatever now has the terminal.
+void PutWaitModeOn() {
+  if (terminalTaken != 0 && tcgetpgrp(takenTerminal) == getpgrp()) {
+    tcsetattr(takenTerminal, TCSANOW, &waitSettings);
+    waitModeOn = 1;
+  }
+}
+
+void OnStop(int number);
+void OnContinue(int number);
+void EndBySignal(int number);
+
+struct sigaction OurAction(int number) {
+  struct sigaction ours {};
+  sigemptyset(&ours.sa_mask);
+  // With SIGTTOU blocked, a program in the background can still set its terminal instead of
+  // being stopped inside a handler.
+  sigaddset(&ours.sa_mask, SIGTTOU);
+  if (number == kContinueSignal) {
+    ours.sa_handler = OnContinue;
+    ours.sa_flags = SA_RESTART;
+  } else {
+    // SA_RESETHAND brings back the default action and SA_NODEFER lets a raise in the handler
+    // act at once.
+    ours.sa_handler = number == kStopSignal ? OnStop : EndBySignal;
+    ours.sa_flags = SA_RESETHAND | SA_NODEFER;
+  }
+  return ours;
 }
 
 void EndBySignal(int number) {
   PutSettingsBack();
-  // SA_RESETHAND has brought back the default action and SA_NODEFER lets it act at once.
   raise(number);
+}
+
+void OnStop(int number) {
+  const int savedErrno = errno;
+  PutSettingsBack();
+  // The default action stops the program here, or does nothing when no shell could continue it.
+  raise(number);
+  PutWaitModeOn();
+  const struct sigaction again = OurAction(number);
+  sigaction(number, &again, nullptr);
+  errno = savedErrno;
+}
+
+void OnContinue(int) {
+  const int savedErrno = errno;
+  PutWaitModeOn();
+  errno = savedErrno;
 }
 
 void PutSettingsBackAtExit() {
@@ -39,30 +96,26 @@ void PutSettingsBackAtExit() {
 }
 
 void ReplaceSignalActions() {
-  struct sigaction ending {};
-  ending.sa_handler = EndBySignal;
-  ending.sa_flags = SA_RESETHAND | SA_NODEFER;
-  sigemptyset(&ending.sa_mask);
-  // With SIGTTOU blocked, a program put in the background can still restore its terminal
-  // instead of being stopped inside the handler.
-  sigaddset(&ending.sa_mask, SIGTTOU);
-  for (std::size_t i = 0; i < kEndingSignalCount; ++i) {
+  for (std::size_t i = 0; i < kHandledSignalCount; ++i) {
+    const int number = kHandledSignals[i];
     replaced[i] = false;
-    if (sigaction(kEndingSignals[i], nullptr, &replacedActions[i]) != 0) {
+    if (sigaction(number, nullptr, &replacedActions[i]) != 0) {
       continue;
     }
-    // An ignored signal (nohup) stays ignored: it would not have ended the program.
+    // An ignored signal (nohup) stays ignored: it would neither have ended nor stopped the
+    // program.
     if (replacedActions[i].sa_handler == SIG_IGN) {
       continue;
     }
-    replaced[i] = sigaction(kEndingSignals[i], &ending, nullptr) == 0;
+    const struct sigaction ours = OurAction(number);
+    replaced[i] = sigaction(number, &ours, nullptr) == 0;
   }
 }
 
 void PutSignalActionsBack() {
-  for (std::size_t i = 0; i < kEndingSignalCount; ++i) {
+  for (std::size_t i = 0; i < kHandledSignalCount; ++i) {
     if (replaced[i]) {
-      sigaction(kEndingSignals[i], &replacedActions[i], nullptr);
+      sigaction(kHandledSignals[i], &replacedActions[i], nullptr);
       replaced[i] = false;
     }
   }
@@ -87,13 +140,15 @@ bool TerminalTake(int fd) {
   if (!exitHandlerSet) {
     exitHandlerSet = std::atexit(PutSettingsBackAtExit) == 0;
   }
-  const termios waitMode = EscapeWaitMode(current);
   takenTerminal = fd;
   savedSettings = current;
+  waitSettings = EscapeWaitMode(current);
   ReplaceSignalActions();
   terminalTaken = 1;
+  waitModeOn = 1;
   // TCSANOW rather than TCSAFLUSH: an Escape typed before the wait must still be read.
-  if (tcsetattr(fd, TCSANOW, &waitMode) != 0) {
+  if (tcsetattr(fd, TCSANOW, &waitSettings) != 0) {
+    waitModeOn = 0;
     terminalTaken = 0;
     PutSignalActionsBack();
     return false;
@@ -103,5 +158,6 @@ bool TerminalTake(int fd) {
 
 void TerminalGiveBack() {
   PutSettingsBack();
+  terminalTaken = 0;
   PutSignalActionsBack();
 }

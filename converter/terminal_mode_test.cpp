@@ -80,7 +80,7 @@ TEST(TerminalTake, HoldsTheWaitModeAndGivesBackTheSavedSettingsAndSignalActions)
   ASSERT_EQ(tcgetattr(pty.terminal, &during), 0);
   ExpectSameSettings(during, EscapeWaitMode(pty.settings));
   EXPECT_FALSE(TerminalTake(pty.terminal)) << "a second take would lose the saved settings";
-  for (const int number : {SIGINT, SIGQUIT, SIGTERM}) {
+  for (const int number : {SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGCONT}) {
     EXPECT_NE(HandlerOf(number), SIG_DFL) << number;
   }
   EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN);
@@ -89,7 +89,7 @@ TEST(TerminalTake, HoldsTheWaitModeAndGivesBackTheSavedSettingsAndSignalActions)
   termios after{};
   ASSERT_EQ(tcgetattr(pty.terminal, &after), 0);
   ExpectSameSettings(after, pty.settings);
-  for (const int number : {SIGINT, SIGQUIT, SIGTERM}) {
+  for (const int number : {SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGCONT}) {
     EXPECT_EQ(HandlerOf(number), SIG_DFL) << number;
   }
   EXPECT_EQ(HandlerOf(SIGHUP), SIG_IGN);

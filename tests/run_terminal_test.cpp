@@ -137,6 +137,24 @@ TEST(TerminalWait, ASignalDuringTheWaitGivesTheTerminalBackAndEndsTheProgramAsIt
   }
 }
 
+TEST(TerminalWait, WhileStoppedTheTerminalIsTheShellsAndContinuedItIsWaitingAgain) {
+  const ScratchDirectory dir;
+  TerminalRun run;
+  ASSERT_TRUE(StartOnTerminal(run, dir.path, {})) << "no pseudo-terminal";
+  ASSERT_TRUE(Type(run, "missing.txt 0 3\n"));
+  ASSERT_TRUE(InWaitModeWithin(run, kEventLimit)) << run.screen;
+  ASSERT_EQ(kill(run.child, SIGSTOP), 0);
+  ASSERT_TRUE(StopsWithin(run, kEventLimit));
+  // What a shell does when its job stops: it sets the terminal the way it wants it.
+  ASSERT_EQ(tcsetattr(run.terminal, TCSANOW, &run.before), 0);
+  ASSERT_EQ(kill(run.child, SIGCONT), 0);
+  ASSERT_TRUE(InWaitModeWithin(run, kEventLimit));
+  ASSERT_TRUE(Type(run, "q"));
+  ExpectStillWaiting(run);
+  ExpectEscapeEndsIt(run);
+  ExpectSettingsAsBefore(run);
+}
+
 TEST(TerminalWait, TheTerminalGoingAwayEndsTheWait) {
   struct Case {
     const char* label;

@@ -55,6 +55,9 @@ bool TypedIsReadWithin(TerminalRun& run, Limit limit);
 // Returns whether the program ends within `limit`; the screen is read meanwhile.
 bool EndsWithin(TerminalRun& run, Limit limit);
 
+// Returns whether the program is stopped by a signal within `limit`.
+bool StopsWithin(TerminalRun& run, Limit limit);
+
 // Closes the keyboard and screen side: the terminal goes away, as when its window is closed.
 void HangUp(TerminalRun& run);
 

@@ -178,6 +178,13 @@ bool EndsWithin(TerminalRun& run, Limit limit) {
   return PollWithin(run, limit, [&] { return CheckEnded(run); });
 }
 
+bool StopsWithin(TerminalRun& run, Limit limit) {
+  return PollWithin(run, limit, [&] {
+    int status = 0;
+    return waitpid(run.child, &status, WNOHANG | WUNTRACED) == run.child && WIFSTOPPED(status);
+  });
+}
+
 void HangUp(TerminalRun& run) {
   close(run.master);
   run.master = -1;
