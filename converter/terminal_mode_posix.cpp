@@ -9,11 +9,11 @@
 
 namespace {
 
-// The signals whose default action ends the program and that a terminal or its user sends.
-constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 // Ctrl+Z and fg: the terminal is the shell's while the program is stopped.
 constexpr int kStopSignal = SIGTSTP;
 constexpr int kContinueSignal = SIGCONT;
+// The signals that end the program by default and that a terminal or its user sends, then the
+// two of stopping and continuing.
 constexpr int kHandledSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, kStopSignal, kContinueSignal};
 constexpr std::size_t kHandledSignalCount = std::size(kHandledSignals);
 
