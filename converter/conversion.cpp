@@ -26,27 +26,6 @@ void PutClipped(std::span<char> buffer, std::int32_t offset, const char* text, s
   std::memcpy(buffer.data() + offset, text, length < room ? length : room);
 }
 
-void PrintProgress(int sample) {
-  static constexpr std::string_view kHead = "convert ";
-  static constexpr std::string_view kTail = " th sample.........\n";
-  char line[kHead.size() + 10 + kTail.size()];
-  std::memcpy(line, kHead.data(), kHead.size());
-  char digits[10];
-  int used = 0;
-  auto value = static_cast<unsigned>(sample);
-  do {
-    digits[used++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  char* end = line + kHead.size();
-  while (used > 0) {
-    *end++ = digits[--used];
-  }
-  std::memcpy(end, kTail.data(), kTail.size());
-  end += kTail.size();
-  ConsoleWrite(std::string_view(line, static_cast<std::size_t>(end - line)));
-}
-
 // Returns the position of `run.module` within each sample: 0 for `id`, 1 for `id` + 1, or -1.
 int ModulePosition(const RunParameters& run) {
   if (run.module == run.id) {
@@ -112,7 +91,9 @@ void FormatRawSlot(std::uint16_t count, std::span<char> buffer, std::int32_t k) 
   PutClipped(buffer, rawOffset, start, static_cast<std::size_t>(text + sizeof text - start));
 }
 
-void ConvertChannel(RunParameters& run) {
+namespace {
+
+void ConvertLoop(RunParameters& run, bool progress) {
   run.module = static_cast<std::uint16_t>(run.id + run.selection);
   const int position = ModulePosition(run);
   const std::span<char> eng(engText, kEngTextBytes);
@@ -120,7 +101,9 @@ void ConvertChannel(RunParameters& run) {
   ResetSlots();
   std::int32_t k = 0;
   for (int sample = 0; sample < kSampleCount; ++sample) {
-    PrintProgress(sample);
+    if (progress) {
+      PrintProgress(sample);
+    }
     if (position < 0) {
       continue;
     }
@@ -133,4 +116,35 @@ void ConvertChannel(RunParameters& run) {
     FormatRawSlot(count, raw, k);
     ++k;
   }
+}
+
+}  // namespace
+
+void ConvertChannel(RunParameters& run) {
+  ConvertLoop(run, true);
+}
+
+void ConvertChannelSilently(RunParameters& run) {
+  ConvertLoop(run, false);
+}
+
+void PrintProgress(int sample) {
+  static constexpr std::string_view kHead = "convert ";
+  static constexpr std::string_view kTail = " th sample.........\n";
+  char line[kHead.size() + 10 + kTail.size()];
+  std::memcpy(line, kHead.data(), kHead.size());
+  char digits[10];
+  int used = 0;
+  auto value = static_cast<unsigned>(sample);
+  do {
+    digits[used++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  char* end = line + kHead.size();
+  while (used > 0) {
+    *end++ = digits[--used];
+  }
+  std::memcpy(end, kTail.data(), kTail.size());
+  end += kTail.size();
+  ConsoleWrite(std::string_view(line, static_cast<std::size_t>(end - line)));
 }
