@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console.h"
+#include "digit_words.h"
 #include "sample_log.h"
 #include "scaling.h"
 #include "two_decimals.h"
@@ -17,13 +18,20 @@ float lastEng = 0.0F;
 
 namespace {
 
+// Returns the bytes of `buffer` from `offset` on, none when `offset` lies outside it.
+std::size_t RoomAt(std::span<char> buffer, std::int32_t offset) {
+  if (offset < 0 || static_cast<std::size_t>(offset) >= buffer.size()) {
+    return 0;
+  }
+  return buffer.size() - static_cast<std::size_t>(offset);
+}
+
 // Copies `text` to `offset` of `buffer`, cut at the buffer's end.
 void PutClipped(std::span<char> buffer, std::int32_t offset, const char* text, std::size_t length) {
-  if (offset < 0 || static_cast<std::size_t>(offset) >= buffer.size()) {
-    return;
+  const std::size_t room = RoomAt(buffer, offset);
+  if (room != 0) {
+    std::memcpy(buffer.data() + offset, text, length < room ? length : room);
   }
-  const std::size_t room = buffer.size() - static_cast<std::size_t>(offset);
-  std::memcpy(buffer.data() + offset, text, length < room ? length : room);
 }
 
 // Returns the position of `run.module` within each sample: 0 for `id`, 1 for `id` + 1, or -1.
@@ -65,17 +73,41 @@ void FormatEngSlot(float value, std::span<char> buffer, std::int32_t k) {
     // A negative value, or one that is not a number, took one byte more for its sign.
     engOffset += lastEng >= 0.0F ? 7 : 8;
   }
-  char text[kTwoDecimalsMax + 2];
+  lastEng = value;
+  // Where every text fits, it is written in place; only the end of the buffer needs a copy.
+  constexpr std::size_t kTextMax = kTwoDecimalsMax + 2;
+  const std::size_t room = RoomAt(buffer, engOffset);
+  if (room >= 8 && FormatSmallTwoDecimalsLine(value, buffer.data() + engOffset) != 0) {
+    return;
+  }
+  if (room >= kTextMax) {
+    char* slot = buffer.data() + engOffset;
+    const std::size_t length = FormatTwoDecimals(value, slot);
+    slot[length] = '\n';
+    slot[length + 1] = '\0';
+    return;
+  }
+  char text[kTextMax];
   std::size_t length = FormatTwoDecimals(value, text);
   text[length++] = '\n';
   text[length++] = '\0';
   PutClipped(buffer, engOffset, text, length);
-  lastEng = value;
 }
 
 void FormatRawSlot(std::uint16_t count, std::span<char> buffer, std::int32_t k) {
   if (k != 0) {
     rawOffset += static_cast<std::int32_t>(kRawSlotBytes);
+  }
+  if (count < 10000 && RoomAt(buffer, rawOffset) >= 6) {
+    // Four digits, a line end and a zero, then each leading '0' (0x30) made a space (0x20).
+    std::uint64_t word = std::uint64_t{kDigitPairWords[count / 100]} |
+                         std::uint64_t{kDigitPairWords[count % 100]} << 16 |
+                         std::uint64_t{'\n'} << 32;
+    const unsigned blanks = static_cast<unsigned>(count < 1000) +
+                            static_cast<unsigned>(count < 100) + static_cast<unsigned>(count < 10);
+    word -= 0x101010ULL & ((1ULL << (8 * blanks)) - 1);
+    StoreLowBytes<6>(buffer.data() + rawOffset, word);
+    return;
   }
   // Right-aligned in four places, wider for five digits, then the line end and a zero.
   char text[7] = {' ', ' ', ' ', ' ', ' ', '\n', '\0'};
