@@ -11,6 +11,7 @@
 #include <string>
 
 #include "conversion.h"
+#include "progress_line.h"
 #include "run_parameters.h"
 #include "sample_log.h"
 #include "scaling.h"

@@ -6,6 +6,7 @@
 
 #include "console.h"
 #include "digit_words.h"
+#include "progress_line.h"
 #include "sample_log.h"
 #include "scaling.h"
 #include "two_decimals.h"
@@ -46,6 +47,40 @@ int ModulePosition(const RunParameters& run) {
   return -1;
 }
 
+// The engineering text of `value` with its line end and zero at `offset`, for the values and
+// the buffer ends that the in-place writer leaves.
+void PutEngText(float value, std::span<char> buffer, std::int32_t offset) {
+  constexpr std::size_t kTextMax = kTwoDecimalsMax + 2;
+  if (RoomAt(buffer, offset) >= kTextMax) {
+    char* slot = buffer.data() + offset;
+    const std::size_t length = FormatTwoDecimals(value, slot);
+    slot[length] = '\n';
+    slot[length + 1] = '\0';
+    return;
+  }
+  char text[kTextMax];
+  std::size_t length = FormatTwoDecimals(value, text);
+  text[length++] = '\n';
+  text[length++] = '\0';
+  PutClipped(buffer, offset, text, length);
+}
+
+// "%4d\n" of `count` and a zero at `offset`, cut at the buffer's end.
+void PutRawText(std::uint16_t count, std::span<char> buffer, std::int32_t offset) {
+  // Right-aligned in four places, wider for five digits, then the line end and a zero.
+  char text[7] = {' ', ' ', ' ', ' ', ' ', '\n', '\0'};
+  char* start = text + 5;
+  unsigned value = count;
+  do {
+    *--start = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (start > text + 1) {
+    start = text + 1;
+  }
+  PutClipped(buffer, offset, start, static_cast<std::size_t>(text + sizeof text - start));
+}
+
 }  // namespace
 
 bool PrepareTextBuffers() {
@@ -74,53 +109,28 @@ void FormatEngSlot(float value, std::span<char> buffer, std::int32_t k) {
     engOffset += lastEng >= 0.0F ? 7 : 8;
   }
   lastEng = value;
-  // Where every text fits, it is written in place; only the end of the buffer needs a copy.
-  constexpr std::size_t kTextMax = kTwoDecimalsMax + 2;
-  const std::size_t room = RoomAt(buffer, engOffset);
-  if (room >= 8 && FormatSmallTwoDecimalsLine(value, buffer.data() + engOffset) != 0) {
-    return;
+  if (RoomAt(buffer, engOffset) < 8 ||
+      FormatSmallTwoDecimalsLine(value, buffer.data() + engOffset) == 0) {
+    PutEngText(value, buffer, engOffset);
   }
-  if (room >= kTextMax) {
-    char* slot = buffer.data() + engOffset;
-    const std::size_t length = FormatTwoDecimals(value, slot);
-    slot[length] = '\n';
-    slot[length + 1] = '\0';
-    return;
-  }
-  char text[kTextMax];
-  std::size_t length = FormatTwoDecimals(value, text);
-  text[length++] = '\n';
-  text[length++] = '\0';
-  PutClipped(buffer, engOffset, text, length);
 }
 
 void FormatRawSlot(std::uint16_t count, std::span<char> buffer, std::int32_t k) {
   if (k != 0) {
     rawOffset += static_cast<std::int32_t>(kRawSlotBytes);
   }
-  if (count < 10000 && RoomAt(buffer, rawOffset) >= 6) {
-    // Four digits, a line end and a zero, then each leading '0' (0x30) made a space (0x20).
-    std::uint64_t word = std::uint64_t{kDigitPairWords[count / 100]} |
-                         std::uint64_t{kDigitPairWords[count % 100]} << 16 |
-                         std::uint64_t{'\n'} << 32;
-    const unsigned blanks = static_cast<unsigned>(count < 1000) +
-                            static_cast<unsigned>(count < 100) + static_cast<unsigned>(count < 10);
-    word -= 0x101010ULL & ((1ULL << (8 * blanks)) - 1);
-    StoreLowBytes<6>(buffer.data() + rawOffset, word);
+  if (count >= 10000 || RoomAt(buffer, rawOffset) < 6) {
+    PutRawText(count, buffer, rawOffset);
     return;
   }
-  // Right-aligned in four places, wider for five digits, then the line end and a zero.
-  char text[7] = {' ', ' ', ' ', ' ', ' ', '\n', '\0'};
-  char* start = text + 5;
-  unsigned value = count;
-  do {
-    *--start = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  if (start > text + 1) {
-    start = text + 1;
-  }
-  PutClipped(buffer, rawOffset, start, static_cast<std::size_t>(text + sizeof text - start));
+  // Four digits, a line end and a zero, then each leading '0' (0x30) made a space (0x20).
+  std::uint64_t word = std::uint64_t{kDigitPairWords[count / 100]} |
+                       std::uint64_t{kDigitPairWords[count % 100]} << 16 |
+                       std::uint64_t{'\n'} << 32;
+  const unsigned blanks = static_cast<unsigned>(count < 1000) + static_cast<unsigned>(count < 100) +
+                          static_cast<unsigned>(count < 10);
+  word -= 0x101010ULL & ((1ULL << (8 * blanks)) - 1);
+  StoreLowBytes<6>(buffer.data() + rawOffset, word);
 }
 
 namespace {
@@ -158,25 +168,4 @@ void ConvertChannel(RunParameters& run) {
 
 void ConvertChannelSilently(RunParameters& run) {
   ConvertLoop(run, false);
-}
-
-void PrintProgress(int sample) {
-  static constexpr std::string_view kHead = "convert ";
-  static constexpr std::string_view kTail = " th sample.........\n";
-  char line[kHead.size() + 10 + kTail.size()];
-  std::memcpy(line, kHead.data(), kHead.size());
-  char digits[10];
-  int used = 0;
-  auto value = static_cast<unsigned>(sample);
-  do {
-    digits[used++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  char* end = line + kHead.size();
-  while (used > 0) {
-    *end++ = digits[--used];
-  }
-  std::memcpy(end, kTail.data(), kTail.size());
-  end += kTail.size();
-  ConsoleWrite(std::string_view(line, static_cast<std::size_t>(end - line)));
 }

@@ -49,6 +49,3 @@ void ConvertChannel(RunParameters& run);
 // Converts as ConvertChannel does but prints nothing, so that the conversion's own cost can be
 // measured apart from the console's.
 void ConvertChannelSilently(RunParameters& run);
-
-// Prints "convert <sample> th sample.........\n" as one console write.
-void PrintProgress(int sample);
