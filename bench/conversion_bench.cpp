@@ -147,13 +147,15 @@ void BM_ProgressPrintf(benchmark::State& state) {
 }
 BENCHMARK(BM_ProgressPrintf);
 
-// Keeps each benchmark's real time per iteration for the ratios printed at the end.
+// Keeps each benchmark's real time per iteration for the ratios printed at the end: the median
+// of the repetitions when there are several, as the aggregates come after the runs.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      if ((run.run_type == Run::RT_Iteration || median) && !run.error_occurred) {
+        times[run.run_name.function_name] = run.GetAdjustedRealTime();
       }
     }
     ConsoleReporter::ReportRuns(runs);

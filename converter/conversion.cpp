@@ -1,5 +1,6 @@
 #include "conversion.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -18,6 +19,23 @@ std::int32_t rawOffset = 0;
 float lastEng = 0.0F;
 
 namespace {
+
+// The raw texts of counts 0-9,999 with their line end and zero, "   7\n" for 7, each packed in
+// the low six bytes of a word, so that a slot costs one load and one store.
+constexpr auto kRawTextWords = [] {
+  std::array<std::uint64_t, 10000> words{};
+  for (unsigned count = 0; count < words.size(); ++count) {
+    std::uint64_t word = std::uint64_t{kDigitPairWords[count / 100]} |
+                         std::uint64_t{kDigitPairWords[count % 100]} << 16 |
+                         std::uint64_t{'\n'} << 32;
+    // Each leading '0' (0x30) becomes a space (0x20).
+    for (unsigned place = 1000, byte = 0; place > 1 && count < place; place /= 10, ++byte) {
+      word -= std::uint64_t{0x10} << (8 * byte);
+    }
+    words[count] = word;
+  }
+  return words;
+}();
 
 // Returns the bytes of `buffer` from `offset` on, none when `offset` lies outside it.
 std::size_t RoomAt(std::span<char> buffer, std::int32_t offset) {
@@ -123,14 +141,7 @@ void FormatRawSlot(std::uint16_t count, std::span<char> buffer, std::int32_t k) 
     PutRawText(count, buffer, rawOffset);
     return;
   }
-  // Four digits, a line end and a zero, then each leading '0' (0x30) made a space (0x20).
-  std::uint64_t word = std::uint64_t{kDigitPairWords[count / 100]} |
-                       std::uint64_t{kDigitPairWords[count % 100]} << 16 |
-                       std::uint64_t{'\n'} << 32;
-  const unsigned blanks = static_cast<unsigned>(count < 1000) + static_cast<unsigned>(count < 100) +
-                          static_cast<unsigned>(count < 10);
-  word -= 0x101010ULL & ((1ULL << (8 * blanks)) - 1);
-  StoreLowBytes<6>(buffer.data() + rawOffset, word);
+  StoreLowBytes<6>(buffer.data() + rawOffset, kRawTextWords[count]);
 }
 
 namespace {
