@@ -1,21 +1,10 @@
 #include "two_decimals.h"
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 namespace {
-
-// "00", "01", ..., "99": two digits per division by 100.
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char>('0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
 
 int DecimalDigits(std::uint64_t value) {
   int digits = 1;
@@ -40,12 +29,12 @@ char* WriteDecimal(std::uint64_t value, char* out) {
   char* at = end;
   while (value >= 100) {
     at -= 2;
-    std::memcpy(at, &kDigitPairs[2 * (value % 100)], 2);
+    StoreLowBytes<2>(at, kDigitPairWords[value % 100]);
     value /= 100;
   }
   if (value >= 10) {
     at -= 2;
-    std::memcpy(at, &kDigitPairs[2 * value], 2);
+    StoreLowBytes<2>(at, kDigitPairWords[value]);
   } else {
     *--at = static_cast<char>('0' + value);
   }
@@ -110,7 +99,7 @@ std::size_t FormatTwoDecimals(float value, char* out) {
     }
     end = WriteDecimal(rounded / 100, end);
     end[0] = '.';
-    std::memcpy(end + 1, &kDigitPairs[2 * (rounded % 100)], 2);
+    StoreLowBytes<2>(end + 1, kDigitPairWords[rounded % 100]);
     return static_cast<std::size_t>(end + 3 - out);
   }
   // So large a float is a whole number.
