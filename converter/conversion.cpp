@@ -1,10 +1,13 @@
 #include "conversion.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "console.h"
+#include "digit_words.h"
+#include "progress_line.h"
 #include "sample_log.h"
 #include "scaling.h"
 #include "two_decimals.h"
@@ -17,34 +20,37 @@ float lastEng = 0.0F;
 
 namespace {
 
-// Copies `text` to `offset` of `buffer`, cut at the buffer's end.
-void PutClipped(std::span<char> buffer, std::int32_t offset, const char* text, std::size_t length) {
-  if (offset < 0 || static_cast<std::size_t>(offset) >= buffer.size()) {
-    return;
+// The raw texts of counts 0-9,999 with their line end and zero, "   7\n" for 7, each packed in
+// the low six bytes of a word, so that a slot costs one load and one store.
+constexpr auto kRawTextWords = [] {
+  std::array<std::uint64_t, 10000> words{};
+  for (unsigned count = 0; count < words.size(); ++count) {
+    std::uint64_t word = std::uint64_t{kDigitPairWords[count / 100]} |
+                         std::uint64_t{kDigitPairWords[count % 100]} << 16 |
+                         std::uint64_t{'\n'} << 32;
+    // Each leading '0' (0x30) becomes a space (0x20).
+    for (unsigned place = 1000, byte = 0; place > 1 && count < place; place /= 10, ++byte) {
+      word -= std::uint64_t{0x10} << (8 * byte);
+    }
+    words[count] = word;
   }
-  const std::size_t room = buffer.size() - static_cast<std::size_t>(offset);
-  std::memcpy(buffer.data() + offset, text, length < room ? length : room);
+  return words;
+}();
+
+// Returns the bytes of `buffer` from `offset` on, none when `offset` lies outside it.
+std::size_t RoomAt(std::span<char> buffer, std::int32_t offset) {
+  if (offset < 0 || static_cast<std::size_t>(offset) >= buffer.size()) {
+    return 0;
+  }
+  return buffer.size() - static_cast<std::size_t>(offset);
 }
 
-void PrintProgress(int sample) {
-  static constexpr std::string_view kHead = "convert ";
-  static constexpr std::string_view kTail = " th sample.........\n";
-  char line[kHead.size() + 10 + kTail.size()];
-  std::memcpy(line, kHead.data(), kHead.size());
-  char digits[10];
-  int used = 0;
-  auto value = static_cast<unsigned>(sample);
-  do {
-    digits[used++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  char* end = line + kHead.size();
-  while (used > 0) {
-    *end++ = digits[--used];
+// Copies `text` to `offset` of `buffer`, cut at the buffer's end.
+void PutClipped(std::span<char> buffer, std::int32_t offset, const char* text, std::size_t length) {
+  const std::size_t room = RoomAt(buffer, offset);
+  if (room != 0) {
+    std::memcpy(buffer.data() + offset, text, length < room ? length : room);
   }
-  std::memcpy(end, kTail.data(), kTail.size());
-  end += kTail.size();
-  ConsoleWrite(std::string_view(line, static_cast<std::size_t>(end - line)));
 }
 
 // Returns the position of `run.module` within each sample: 0 for `id`, 1 for `id` + 1, or -1.
@@ -57,6 +63,40 @@ int ModulePosition(const RunParameters& run) {
     return 1;
   }
   return -1;
+}
+
+// The engineering text of `value` with its line end and zero at `offset`, for the values and
+// the buffer ends that the in-place writer leaves.
+void PutEngText(float value, std::span<char> buffer, std::int32_t offset) {
+  constexpr std::size_t kTextMax = kTwoDecimalsMax + 2;
+  if (RoomAt(buffer, offset) >= kTextMax) {
+    char* slot = buffer.data() + offset;
+    const std::size_t length = FormatTwoDecimals(value, slot);
+    slot[length] = '\n';
+    slot[length + 1] = '\0';
+    return;
+  }
+  char text[kTextMax];
+  std::size_t length = FormatTwoDecimals(value, text);
+  text[length++] = '\n';
+  text[length++] = '\0';
+  PutClipped(buffer, offset, text, length);
+}
+
+// "%4d\n" of `count` and a zero at `offset`, cut at the buffer's end.
+void PutRawText(std::uint16_t count, std::span<char> buffer, std::int32_t offset) {
+  // Right-aligned in four places, wider for five digits, then the line end and a zero.
+  char text[7] = {' ', ' ', ' ', ' ', ' ', '\n', '\0'};
+  char* start = text + 5;
+  unsigned value = count;
+  do {
+    *--start = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (start > text + 1) {
+    start = text + 1;
+  }
+  PutClipped(buffer, offset, start, static_cast<std::size_t>(text + sizeof text - start));
 }
 
 }  // namespace
@@ -86,33 +126,27 @@ void FormatEngSlot(float value, std::span<char> buffer, std::int32_t k) {
     // A negative value, or one that is not a number, took one byte more for its sign.
     engOffset += lastEng >= 0.0F ? 7 : 8;
   }
-  char text[kTwoDecimalsMax + 2];
-  std::size_t length = FormatTwoDecimals(value, text);
-  text[length++] = '\n';
-  text[length++] = '\0';
-  PutClipped(buffer, engOffset, text, length);
   lastEng = value;
+  if (RoomAt(buffer, engOffset) < 8 ||
+      FormatSmallTwoDecimalsLine(value, buffer.data() + engOffset) == 0) {
+    PutEngText(value, buffer, engOffset);
+  }
 }
 
 void FormatRawSlot(std::uint16_t count, std::span<char> buffer, std::int32_t k) {
   if (k != 0) {
     rawOffset += static_cast<std::int32_t>(kRawSlotBytes);
   }
-  // Right-aligned in four places, wider for five digits, then the line end and a zero.
-  char text[7] = {' ', ' ', ' ', ' ', ' ', '\n', '\0'};
-  char* start = text + 5;
-  unsigned value = count;
-  do {
-    *--start = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  if (start > text + 1) {
-    start = text + 1;
+  if (count >= 10000 || RoomAt(buffer, rawOffset) < 6) {
+    PutRawText(count, buffer, rawOffset);
+    return;
   }
-  PutClipped(buffer, rawOffset, start, static_cast<std::size_t>(text + sizeof text - start));
+  StoreLowBytes<6>(buffer.data() + rawOffset, kRawTextWords[count]);
 }
 
-void ConvertChannel(RunParameters& run) {
+namespace {
+
+void ConvertLoop(RunParameters& run, bool progress) {
   run.module = static_cast<std::uint16_t>(run.id + run.selection);
   const int position = ModulePosition(run);
   const std::span<char> eng(engText, kEngTextBytes);
@@ -120,7 +154,9 @@ void ConvertChannel(RunParameters& run) {
   ResetSlots();
   std::int32_t k = 0;
   for (int sample = 0; sample < kSampleCount; ++sample) {
-    PrintProgress(sample);
+    if (progress) {
+      PrintProgress(sample);
+    }
     if (position < 0) {
       continue;
     }
@@ -133,4 +169,14 @@ void ConvertChannel(RunParameters& run) {
     FormatRawSlot(count, raw, k);
     ++k;
   }
+}
+
+}  // namespace
+
+void ConvertChannel(RunParameters& run) {
+  ConvertLoop(run, true);
+}
+
+void ConvertChannelSilently(RunParameters& run) {
+  ConvertLoop(run, false);
 }

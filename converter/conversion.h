@@ -45,3 +45,7 @@ void FormatRawSlot(std::uint16_t count, std::span<char> buffer, std::int32_t k);
 // module that is neither `id` nor `id` + 1 (not wrapped) converts nothing, leaving both all zero.
 // Needs ReadSampleLog and PrepareTextBuffers to have succeeded, and a channel below 12.
 void ConvertChannel(RunParameters& run);
+
+// Converts as ConvertChannel does but prints nothing, so that the conversion's own cost can be
+// measured apart from the console's.
+void ConvertChannelSilently(RunParameters& run);

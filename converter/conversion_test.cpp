@@ -102,6 +102,20 @@ TEST(SlotWriters, NeverWriteOutsideTheirBuffer) {
   EXPECT_EQ(slots.eng, "500.00\n500.00\n50");
   EXPECT_EQ(slots.raw, "4095\n4095\n4095\n4");
 
+  // Every buffer end, through the in-place writes and the cut copies of both writers.
+  const std::string eng =
+      Padded(Bytes("500.00\n"
+                   "0.85\n\0\0"
+                   "8001.83"
+                   "1.47\n\0",
+                   27));
+  const std::string raw = Padded("4095\n   7\n65535  12\n");
+  for (std::size_t size = 1; size <= 40; ++size) {
+    const Slots cut = Convert({4095, 7, 65535, 12}, size);
+    EXPECT_EQ(cut.eng, eng.substr(0, size)) << size;
+    EXPECT_EQ(cut.raw, raw.substr(0, size)) << size;
+  }
+
   std::vector<char> tiny(3, 'x');
   ResetSlots();
   FormatEngSlot(-std::numeric_limits<float>::max(), tiny, 0);

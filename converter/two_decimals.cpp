@@ -6,17 +6,39 @@
 
 namespace {
 
+int DecimalDigits(std::uint64_t value) {
+  int digits = 1;
+  for (; value >= 10; value /= 10) {
+    ++digits;
+  }
+  return digits;
+}
+
 // Writes `value` in decimal at `out` and returns the end of the digits.
 char* WriteDecimal(std::uint64_t value, char* out) {
-  char digits[20];
-  char* start = digits + sizeof digits;
-  do {
-    *--start = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  const auto length = static_cast<std::size_t>(digits + sizeof digits - start);
-  std::memcpy(out, start, length);
-  return out + length;
+  // The engineering values of 12-bit counts have one to three digits before the point.
+  int digits = 3;
+  if (value < 10) {
+    digits = 1;
+  } else if (value < 100) {
+    digits = 2;
+  } else if (value >= 1000) {
+    digits = DecimalDigits(value);
+  }
+  char* end = out + digits;
+  char* at = end;
+  while (value >= 100) {
+    at -= 2;
+    StoreLowBytes<2>(at, kDigitPairWords[value % 100]);
+    value /= 100;
+  }
+  if (value >= 10) {
+    at -= 2;
+    StoreLowBytes<2>(at, kDigitPairWords[value]);
+  } else {
+    *--at = static_cast<char>('0' + value);
+  }
+  return end;
 }
 
 // Writes the digits of a whole float too large for 64 bits (it is exactly mantissa x 2^exponent)
@@ -25,30 +47,32 @@ char* WriteHugeWhole(double whole, char* out) {
   int exponent = 0;
   const double fraction = std::frexp(whole, &exponent);
   // Limbs of nine decimal digits, least significant first; 2^128 needs five.
+  constexpr int kLimbs = 5;
   constexpr std::uint32_t kLimbBase = 1000000000;
-  std::uint32_t limbs[6] = {static_cast<std::uint32_t>(std::ldexp(fraction, 24)), 0, 0, 0, 0, 0};
-  int used = 1;
+  std::uint32_t limbs[kLimbs] = {static_cast<std::uint32_t>(std::ldexp(fraction, 24))};
   for (int shift = exponent - 24; shift > 0; --shift) {
     std::uint32_t carry = 0;
-    for (int i = 0; i < used; ++i) {
-      const std::uint64_t doubled = 2ULL * limbs[i] + carry;
-      limbs[i] = static_cast<std::uint32_t>(doubled % kLimbBase);
+    for (std::uint32_t& limb : limbs) {
+      const std::uint64_t doubled = 2ULL * limb + carry;
+      limb = static_cast<std::uint32_t>(doubled % kLimbBase);
       carry = static_cast<std::uint32_t>(doubled / kLimbBase);
     }
-    if (carry != 0) {
-      limbs[used++] = carry;
-    }
   }
-  out = WriteDecimal(limbs[used - 1], out);
-  for (int i = used - 2; i >= 0; --i) {
-    char nine[9];
-    std::uint32_t limb = limbs[i];
+  char digits[kLimbs * 9];
+  for (int i = 0; i < kLimbs; ++i) {
+    std::uint32_t limb = limbs[kLimbs - 1 - i];
     for (int d = 8; d >= 0; --d) {
-      nine[d] = static_cast<char>('0' + limb % 10);
+      digits[9 * i + d] = static_cast<char>('0' + limb % 10);
       limb /= 10;
     }
-    std::memcpy(out, nine, sizeof nine);
-    out += sizeof nine;
+  }
+  // The value is at least 2^63, so a digit that is not zero comes before the end.
+  int first = 0;
+  while (digits[first] == '0') {
+    ++first;
+  }
+  for (int i = first; i < kLimbs * 9; ++i) {
+    *out++ = digits[i];
   }
   return out;
 }
@@ -74,10 +98,8 @@ std::size_t FormatTwoDecimals(float value, char* out) {
       ++rounded;
     }
     end = WriteDecimal(rounded / 100, end);
-    const auto cents = static_cast<unsigned>(rounded % 100);
     end[0] = '.';
-    end[1] = static_cast<char>('0' + cents / 10);
-    end[2] = static_cast<char>('0' + cents % 10);
+    StoreLowBytes<2>(end + 1, kDigitPairWords[rounded % 100]);
     return static_cast<std::size_t>(end + 3 - out);
   }
   // So large a float is a whole number.
