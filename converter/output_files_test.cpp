@@ -50,7 +50,7 @@ TEST(WriteTextFile, AFileThatCannotBeCreatedIsReportedByTheResult) {
   EXPECT_FALSE(WriteTextFile(name, "abc", 3, 3));
 }
 
-TEST(WriteTextFile, DataLostAtTheCloseIsReportedOnce) {
+TEST(WriteTextFile, DataTheDeviceRefusesIsReportedOnce) {
   if (!std::filesystem::exists("/dev/full")) {
     GTEST_SKIP() << "no /dev/full";
   }

@@ -14,7 +14,14 @@ TezFileHandle TezFile_Open(const TezChar* name, int textMode, int create) {
   } else if (make) {
     mode = TezOpenMode::kCreateBinary;
   }
-  return OpenStream(name, mode);
+  TezFileHandle stream = OpenStream(name, mode);
+  if (stream != nullptr) {
+    // Every call seeks to an offset of its own, so a stream buffer would only copy each block
+    // once more and read ahead bytes that the next seek throws away. Unbuffered, a block is one
+    // system call, and a write that fails shows in its own result.
+    static_cast<void>(std::setvbuf(stream, nullptr, _IONBF, 0));
+  }
+  return stream;
 }
 
 std::uint32_t TezFile_ReadBinary(TezFileHandle handle, std::int32_t offset, void* buffer,

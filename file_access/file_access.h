@@ -28,8 +28,8 @@ std::uint32_t TezFile_ReadBinary(TezFileHandle handle, std::int32_t offset, void
 
 // Writes the `size` bytes of `buffer` (raw bytes; no terminating zero is looked for) at byte
 // `offset` of the file, or after its last byte when `offset` is -1. Returns the number of bytes
-// written, and 0 for a null handle, an offset below -1 or a failed seek. Bytes still held by the
-// stream reach the file at the next seek or at the close, whose result shows their failure.
+// written, and 0 for a null handle, an offset below -1 or a failed seek. Streams are unbuffered,
+// so a write that cannot reach the file shows in its own result.
 std::uint32_t TezFile_WriteString(TezFileHandle handle, std::int32_t offset, const void* buffer,
                                   std::uint32_t size);
 
