@@ -29,9 +29,9 @@ bool Start(const std::wstring& program, DWORD flags, const STARTUPINFOW* handles
   if (handles != nullptr) {
     startup = *handles;
   }
-  const BOOL ok = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr,
-                                 handles != nullptr, flags, nullptr,
-                                 directory.empty() ? nullptr : directory.c_str(), &startup, &started);
+  const BOOL ok =
+      CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, handles != nullptr, flags,
+                     nullptr, directory.empty() ? nullptr : directory.c_str(), &startup, &started);
   if (ok != 0) {
     CloseHandle(started.hThread);
   }

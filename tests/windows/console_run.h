@@ -14,12 +14,12 @@ struct ConsoleRunOptions {
 };
 
 struct ConsoleRunResult {
-  std::string output;          // all of standard output and error
-  long long exitCode = -1;     // -1 when it did not start or was killed
-  bool timedOut = false;       // killed after a minute
-  bool stillWaiting = false;   // waitingText appeared and the program was running a second later
-  int escapePresses = 0;       // presses until it ended
-  std::string failure;         // why the run could not be made, empty when it could
+  std::string output;         // all of standard output and error
+  long long exitCode = -1;    // -1 when it did not start or was killed
+  bool timedOut = false;      // killed after a minute
+  bool stillWaiting = false;  // waitingText appeared and the program was running a second later
+  int escapePresses = 0;      // presses until it ended
+  std::string failure;        // why the run could not be made, empty when it could
 };
 
 // Runs tezconv.exe, found beside this program, in `directory`. Once `waitingText` ends the output

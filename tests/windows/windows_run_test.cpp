@@ -111,9 +111,9 @@ std::string Difference(const std::string& got, const std::string& want) {
   while (at < got.size() && at < want.size() && got[at] == want[at]) {
     ++at;
   }
-  return "differs at byte " + std::to_string(at) + " of " + std::to_string(got.size()) +
-         " (want " + std::to_string(want.size()) + "): got \"" + got.substr(at, 40) +
-         "\", want \"" + want.substr(at, 40) + "\"";
+  return "differs at byte " + std::to_string(at) + " of " + std::to_string(got.size()) + " (want " +
+         std::to_string(want.size()) + "): got \"" + got.substr(at, 40) + "\", want \"" +
+         want.substr(at, 40) + "\"";
 }
 
 std::vector<std::string> Check(const Case& c) {
