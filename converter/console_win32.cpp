@@ -37,6 +37,7 @@ std::size_t bytesAt = 0;
 std::size_t bytesEnd = 0;
 char pending[4];  // the longest character of any Windows code page (GB 18030, UTF-8)
 int pendingLength = 0;
+int longestCharacter = 1;  // of the input code page, so that a single-byte one never waits
 
 // Returns the next byte of the pipe, or -1 at its end or on a read error.
 int NextByte() {
@@ -63,7 +64,7 @@ bool Decode(DWORD flags, int length) {
 // page yield its default character for their first byte, and decoding goes on after that byte.
 bool DecodeFromBytes() {
   for (;;) {
-    const int b = pendingLength < static_cast<int>(sizeof pending) ? NextByte() : -1;
+    const int b = pendingLength < longestCharacter ? NextByte() : -1;
     if (b >= 0) {
       pending[pendingLength++] = static_cast<char>(b);
     } else if (pendingLength == 0) {
@@ -118,6 +119,13 @@ void ConsoleBegin() {
   inputCodePage = GetConsoleCP();
   if (inputCodePage == 0) {
     inputCodePage = GetOEMCP();
+  }
+  CPINFO info{};
+  if (GetCPInfo(inputCodePage, &info) != 0 && info.MaxCharSize >= 1 &&
+      info.MaxCharSize <= sizeof pending) {
+    longestCharacter = static_cast<int>(info.MaxCharSize);
+  } else {
+    longestCharacter = static_cast<int>(sizeof pending);
   }
 }
 
