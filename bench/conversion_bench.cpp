@@ -78,7 +78,7 @@ void ReportPerSample(benchmark::State& state) {
 void BM_ConvertChannel(benchmark::State& state) {
   SetUpConversion(state);
   RunParameters run = BenchRun();
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     ConvertChannelSilently(run);
     benchmark::DoNotOptimize(engText);
     benchmark::DoNotOptimize(rawText);
@@ -95,7 +95,7 @@ void BM_ConvertWithSnprintf(benchmark::State& state) {
   ConvertChannelSilently(run);
   const std::string eng(engText, kEngTextBytes);
   const std::string raw(rawText, kRawTextBytes);
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     ConvertWithSnprintf(run);
     benchmark::DoNotOptimize(engText);
     benchmark::DoNotOptimize(rawText);
@@ -127,7 +127,7 @@ void RestoreStdout(int saved) {
 void BM_ProgressLine(benchmark::State& state) {
   const int saved = SilenceStdout();
   int sample = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     PrintProgress(sample);
     sample = sample == kSampleCount - 1 ? 0 : sample + 1;
   }
@@ -138,7 +138,7 @@ BENCHMARK(BM_ProgressLine);
 void BM_ProgressPrintf(benchmark::State& state) {
   const int saved = SilenceStdout();
   int sample = 0;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     std::printf("convert %d th sample.........\n", sample);
     std::fflush(stdout);
     sample = sample == kSampleCount - 1 ? 0 : sample + 1;

@@ -1,5 +1,6 @@
 #include "two_decimals.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -85,7 +86,7 @@ std::size_t FormatTwoDecimals(float value, char* out) {
     *end++ = '-';
   }
   if (!std::isfinite(value)) {
-    std::memcpy(end, std::isnan(value) ? "nan" : "inf", 3);
+    std::copy_n(std::isnan(value) ? "nan" : "inf", 3, end);
     return static_cast<std::size_t>(end + 3 - out);
   }
   // A float has 24 significant bits and 100 needs 7, so this product is exact in double and the
@@ -104,6 +105,6 @@ std::size_t FormatTwoDecimals(float value, char* out) {
   }
   // So large a float is a whole number.
   end = WriteHugeWhole(std::fabs(static_cast<double>(value)), end);
-  std::memcpy(end, ".00", 3);
+  std::copy_n(".00", 3, end);
   return static_cast<std::size_t>(end + 3 - out);
 }

@@ -45,6 +45,7 @@ inline std::size_t FormatSmallTwoDecimalsLine(float value, char* out) {
   // the product has no bit below 2^-33, and below 0.25 the sum stays under 1 however it rounds:
   // so the truncation rounds the exact value to nearest, halfway cases up.
   const double hundredths = static_cast<double>(value) * 100.0;
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings): exact here, as said above.
   const auto rounded = static_cast<std::uint32_t>(hundredths + 0.5);
   if (rounded >= 100000) {
     return 0;

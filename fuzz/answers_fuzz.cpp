@@ -48,7 +48,7 @@ void UnreadByte(void* context, int c) {
 }
 
 bool IsSpace(std::uint8_t c) {
-  return c != 0 && std::memchr(" \t\n\v\f\r", c, 6) != nullptr;
+  return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 bool IsDigit(std::uint8_t c) {

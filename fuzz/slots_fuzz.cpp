@@ -119,7 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t bits = 0;
     std::memcpy(&bits, data + at + 2, 4);
 
-    const std::vector<char> before = block;
+    // The writers change `block` through `buffer`, so this copy is what it held before them.
+    const std::vector<char> before = block;  // NOLINT(performance-unnecessary-copy-initialization)
     std::string text;
     std::int32_t start = position;
     if (raw) {

@@ -193,7 +193,7 @@ std::string Failures() {
     std::string answers;  // shown with spaces for line ends
     unsigned long long fileSizeLimit;
   };
-  const std::string shortLog = ToolLog().substr(0, 1000 * 48);
+  const std::string shortLog = ToolLog().substr(0, std::size_t{1000} * 48);
   const Case cases[] = {
       {"the log is not there (or cannot be written)", {}, "vemo01_20140302103951.txt 0 3", 0},
       {"no answers at all (end of input)", {}, "", 0},

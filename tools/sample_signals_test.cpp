@@ -23,6 +23,7 @@ TEST(SampleSignals, EveryChannelStaysInTwelveBitsAndDiffersFromTheOthers) {
   for (int v = 0; v < kSignalChannels; ++v) {
     SCOPED_TRACE(v);
     std::vector<std::uint16_t> counts;
+    counts.reserve(kFullLogSamples);
     for (int j = 0; j < kFullLogSamples; ++j) {
       counts.push_back(CountInBytes(log, j, v));
     }

@@ -50,6 +50,7 @@ std::string LayOut(const std::vector<std::string>& texts, std::size_t slot, std:
 
 std::string ExpectedEngFile(const std::vector<std::uint16_t>& counts) {
   std::vector<std::string> texts;
+  texts.reserve(counts.size());
   for (const std::uint16_t count : counts) {
     texts.push_back(ExactTwoDecimals(EngineeringValue(count)) + "\n");
   }
@@ -58,6 +59,7 @@ std::string ExpectedEngFile(const std::vector<std::uint16_t>& counts) {
 
 std::string ExpectedRawFile(const std::vector<std::uint16_t>& counts) {
   std::vector<std::string> texts;
+  texts.reserve(counts.size());
   for (const std::uint16_t count : counts) {
     std::string digits = std::to_string(count);
     texts.push_back(std::string(digits.size() < 4 ? 4 - digits.size() : 0, ' ') + digits + "\n");
