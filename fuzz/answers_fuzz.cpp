@@ -7,16 +7,10 @@
 #include <cstring>
 
 #include "dialogue.h"
+#include "fuzz_check.h"
 #include "sample_log.h"
 
 namespace {
-
-#define FUZZ_CHECK(condition) \
-  do {                        \
-    if (!(condition)) {       \
-      std::abort();           \
-    }                         \
-  } while (false)
 
 // The fuzz bytes as an answer source that also checks how the reader uses it: it may give back
 // only the character it read last, at most once before the next read.

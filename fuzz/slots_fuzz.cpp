@@ -15,16 +15,10 @@
 #include <vector>
 
 #include "conversion.h"
+#include "fuzz_check.h"
 #include "two_decimals.h"
 
 namespace {
-
-#define FUZZ_CHECK(condition) \
-  do {                        \
-    if (!(condition)) {       \
-      std::abort();           \
-    }                         \
-  } while (false)
 
 constexpr std::size_t kGuardBytes = 64;
 constexpr std::uint8_t kGuardByte = 0xA5;
