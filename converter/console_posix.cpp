@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +8,14 @@
 #include "console.h"
 
 void ConsoleBegin() {
+  // A standard descriptor that is closed would be handed to the next file opened, and the console
+  // texts would be written into the log or an output file: hold its place with /dev/null.
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      // The lowest free descriptor, which is this one.
+      static_cast<void>(open("/dev/null", O_RDWR));
+    }
+  }
   // The output files are the result of a run; a reader of standard output that goes away must
   // not kill the run before they are written.
   std::signal(SIGPIPE, SIG_IGN);

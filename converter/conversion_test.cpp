@@ -120,7 +120,9 @@ TEST(SlotWriters, NeverWriteOutsideTheirBuffer) {
   ResetSlots();
   FormatEngSlot(-std::numeric_limits<float>::max(), tiny, 0);
   EXPECT_EQ(std::string(tiny.begin(), tiny.end()), "-34");
-  FormatRawSlot(65535, std::span<char>(), 0);
+  std::vector<char> guarded(4, 'g');
+  FormatRawSlot(65535, std::span<char>(guarded.data(), 0), 0);
+  EXPECT_EQ(std::string(guarded.begin(), guarded.end()), "gggg");
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ char* WriteHugeWhole(double whole, char* out) {
       limb /= 10;
     }
   }
-  // The value is at least 2^63, so a digit that is not zero comes before the end.
+  // The value is at least 2^63 / 100, so a digit that is not zero comes before the end.
   int first = 0;
   while (digits[first] == '0') {
     ++first;

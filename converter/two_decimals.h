@@ -41,9 +41,9 @@ inline std::size_t FormatSmallTwoDecimalsLine(float value, char* out) {
   if (std::bit_cast<std::uint32_t>(value) >= std::bit_cast<std::uint32_t>(1000.0F)) {
     return 0;
   }
-  // value x 100 is exact in double (24 + 7 bits). Adding 0.5 is exact too from 0.25 on, where
-  // the product has no bit below 2^-33, and below 0.25 the sum stays under 1 however it rounds:
-  // so the truncation rounds the exact value to nearest, halfway cases up.
+  // value x 100 is exact in double (24 + 7 bits). From 2^-15 on the product is a multiple of
+  // 2^-36 below 2^17, so adding 0.5 is exact too; below 2^-15 the sum stays near 0.5, far under 1.
+  // Either way the truncation rounds the exact value to nearest, halfway cases up.
   const double hundredths = static_cast<double>(value) * 100.0;
   // NOLINTNEXTLINE(bugprone-incorrect-roundings): exact here, as said above.
   const auto rounded = static_cast<std::uint32_t>(hundredths + 0.5);

@@ -90,15 +90,16 @@ TEST(LogRun, LogsOfEverySize) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    for (const int channel : {0, 7}) {
+    // Of sample 2,083, cut by the 100,000-byte log, channel 7 is kept and channel 8 is not.
+    for (const int channel : {0, 7, 8}) {
       CheckRun({{kLog, c.log}}, {kLog + "\n0\n" + std::to_string(channel) + "\n", c.output,
                                  Converted(kLog, c.log, 0, channel, channel)});
     }
   }
 }
 
-TEST(LogRun, ShortLogKeepsThePartOfTheCutSample) {
-  // Sample 2,083 keeps its first 16 bytes, channels 0-7 of the first module.
+TEST(LogRun, TheHundredThousandByteLogCutsSample2083AfterChannel7) {
+  // What the runs above expect of the cut sample: its first 16 bytes, channels 0-7, are kept.
   const std::string log = FullLog().substr(0, 100000);
   const std::vector<std::uint16_t> kept = CountsOf(log, 7);
   const std::vector<std::uint16_t> cut = CountsOf(log, 8);

@@ -258,4 +258,22 @@ TEST(FaultRun, NoStandardInputAtAllEndsAfterTheOpenFailure) {
   EXPECT_TRUE(Entries(dir.path) == (std::map<std::string, std::string>{{kLog, WideLog()}}));
 }
 
+TEST(FaultRun, WithoutStandardOutputTheFilesOpenedLaterAreNotWrittenTo) {
+  // With descriptor 1 closed, the log would get it, and the messages would land in the log.
+  const ScratchDirectory dir;
+  const std::string shortLog = WideLog().substr(0, 1000);
+  WriteBytes(dir.path / kLog, shortLog);
+  ProgramOptions options;
+  options.input = kLog + "\n0\n3\n";
+  options.closeOutput = true;
+  const ProgramResult run = RunProgram(dir.path, options);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 0);
+  const std::vector<std::uint16_t> counts = CountsOf(shortLog, 3);
+  EXPECT_TRUE(Entries(dir.path) == (std::map<std::string, std::string>{
+                                       {kLog, shortLog},
+                                       {"module0_ch3_eng_" + kLog, ExpectedEngFile(counts)},
+                                       {"module0_ch3_raw_" + kLog, ExpectedRawFile(counts)}}));
+}
+
 }  // namespace

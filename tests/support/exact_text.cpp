@@ -1,6 +1,7 @@
 #include "exact_text.h"
 
 #include <bit>
+#include <cmath>
 
 std::string ExactTwoDecimals(float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
@@ -30,6 +31,27 @@ std::string ExactTwoDecimals(float value) {
 }
 
 float EngineeringValue(std::uint16_t count) {
-  // The double quotient is within half an ulp of double of the exact one, far inside the float's.
-  return static_cast<float>(count * 500.0 / 4095.0);
+  // The float nearest to q = 500 count / 4095, found with integers: each candidate f is compared
+  // with q through |f x 4095 - 500 count|, all scaled by 2^27 (candidates from count 1 on are
+  // whole multiples of 2^-27, and the products stay far below 2^63).
+  if (count == 0) {
+    return 0.0F;
+  }
+  const auto distance = [count](float f) {
+    const auto scaled = static_cast<std::int64_t>(std::ldexp(static_cast<double>(f), 27));
+    const std::int64_t d = scaled * 4095 - (std::int64_t{500} * count << 27);
+    return d < 0 ? -d : d;
+  };
+  float best = static_cast<float>(500.0 * count / 4095.0);
+  for (;;) {
+    const float below = std::nextafter(best, 0.0F);
+    const float above = std::nextafter(best, 1e9F);
+    if (distance(below) < distance(best)) {
+      best = below;
+    } else if (distance(above) < distance(best)) {
+      best = above;
+    } else {
+      return best;
+    }
+  }
 }

@@ -9,5 +9,5 @@
 std::string ExactTwoDecimals(float value);
 
 // The engineering value of a count as the converter scales it: the float nearest to
-// count x 500 / 4095.
+// count x 500 / 4095, found by integer comparisons.
 float EngineeringValue(std::uint16_t count);

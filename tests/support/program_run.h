@@ -12,6 +12,8 @@ struct ProgramOptions {
   unsigned long long fileSizeLimit = 0;
   // Standard input closed in the child (no descriptor 0 at all) instead of the pipe.
   bool closeInput = false;
+  // Standard output closed in the child (no descriptor 1 at all).
+  bool closeOutput = false;
   // Run as the user "nobody" when the test runs as root, so that file permissions apply.
   bool unprivileged = false;
 };

@@ -34,7 +34,11 @@ void NobodyIds(uid_t& uid, gid_t& gid) {
   } else {
     dup2(input, STDIN_FILENO);
   }
-  dup2(output, STDOUT_FILENO);
+  if (options.closeOutput) {
+    close(STDOUT_FILENO);
+  } else {
+    dup2(output, STDOUT_FILENO);
+  }
   if (chdir(directory.c_str()) != 0) {
     _exit(126);
   }
@@ -88,9 +92,12 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const ProgramOp
     close(toChild[1]);
     inputOpen = false;
   }
+  // The output ends when the program does (or closes it); the input is sent all the same.
+  bool outputOpen = true;
   const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
-  for (;;) {
-    pollfd fds[2] = {{fromChild[0], POLLIN, 0}, {inputOpen ? toChild[1] : -1, POLLOUT, 0}};
+  while (outputOpen || inputOpen) {
+    pollfd fds[2] = {{outputOpen ? fromChild[0] : -1, POLLIN, 0},
+                     {inputOpen ? toChild[1] : -1, POLLOUT, 0}};
     if (std::chrono::steady_clock::now() > deadline) {
       result.timedOut = true;
       kill(child, SIGKILL);
@@ -113,9 +120,10 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const ProgramOp
       char buffer[65536];
       const ssize_t n = read(fromChild[0], buffer, sizeof buffer);
       if (n <= 0) {
-        break;
+        outputOpen = false;
+      } else {
+        result.output.append(buffer, static_cast<std::size_t>(n));
       }
-      result.output.append(buffer, static_cast<std::size_t>(n));
     }
   }
   if (inputOpen) {
