@@ -20,7 +20,9 @@ KeyScan ScanKeys(KeyBytes bytes) {
       continue;
     }
     const int after = bytes.next(bytes.context, kEscapeFollowMilliseconds);
-    if (after == kKeyNone) {
+    // No key's sequence goes on with a line end: that is Escape with Enter typed after it, as
+    // from a program that sends whole lines to the terminal.
+    if (after == kKeyNone || after == '\r' || after == '\n') {
       return KeyScan::kEscape;
     }
     // Whatever follows belongs to a sequence, except another ESC: that one is judged afresh, so

@@ -1,6 +1,7 @@
 // Telling the Escape key from the other keys of a terminal. The terminal sends the key as one ESC
 // byte, but the same byte also begins the sequences of arrow and function keys and of Alt+key;
-// those arrive at once, so an ESC that nothing follows within a short time is the key itself.
+// those arrive at once, so an ESC that nothing follows within a short time is the key itself, and
+// so is one that a line end follows (no sequence goes on with one).
 #pragma once
 
 // How long an ESC byte waits for a byte that would make it the start of a sequence.

@@ -78,6 +78,8 @@ TEST(ScanKeys, TellsTheEscapeKeyFromSequencesThatBeginWithItsByte) {
       {"F1 as SS3", Together("\x1bOP"), false, KeyScan::kNoEscape, 0, 0},
       {"F5", Together("\x1b[15~"), false, KeyScan::kNoEscape, 0, 0},
       {"Alt+x", Together("\x1bx"), false, KeyScan::kNoEscape, 0, 0},
+      {"Escape sent with a line end", Together("\x1b\nq"), false, KeyScan::kEscape, 1, 0},
+      {"Escape sent with CR LF", Together("\x1b\r\n"), false, KeyScan::kEscape, 1, 0},
       {"arrows, then the Escape key", Together("\x1b[A\x1b[B\x1b"), false, KeyScan::kEscape, 0,
        kWait},
       {"the rest of a sequence just within the wait", Together("\x1b") + Together("[A", kWait),
