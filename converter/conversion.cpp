@@ -3,9 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 
-#include "console.h"
 #include "digit_words.h"
 #include "progress_line.h"
 #include "sample_log.h"

@@ -8,12 +8,13 @@
 #include <span>
 
 #include "run_parameters.h"
+#include "sample_log.h"
 
 // Room for all 24 values of every sample, though one channel fills only the first 60,000 slots.
 inline constexpr std::uint32_t kEngSlotBytes = 7;
 inline constexpr std::uint32_t kRawSlotBytes = 5;
-inline constexpr std::uint32_t kEngTextBytes = 60000 * 24 * kEngSlotBytes;  // 10,080,000
-inline constexpr std::uint32_t kRawTextBytes = 60000 * 24 * kRawSlotBytes;  // 7,200,000
+inline constexpr std::uint32_t kEngTextBytes = kSampleCount * kValuesPerSample * kEngSlotBytes;
+inline constexpr std::uint32_t kRawTextBytes = kSampleCount * kValuesPerSample * kRawSlotBytes;
 
 // The two text buffers, zero-filled when prepared, and the slot state of their writers.
 extern char* engText;

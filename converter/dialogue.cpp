@@ -6,14 +6,12 @@
 
 namespace {
 
-bool IsAnswerSpace(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+static_assert(kAnswerEnd == kConsoleEnd, "console characters pass through as answers");
 
 // Returns the first character that is not white space, consumed.
 int SkipSpace(AnswerSource source) {
   int c = source.read(source.context);
-  while (IsAnswerSpace(c)) {
+  while (IsScanfSpace(c)) {
     c = source.read(source.context);
   }
   return c;
@@ -39,7 +37,7 @@ bool ReadNameAnswer(AnswerSource source, TezString& name) {
   }
   TezString token;
   bool ended = false;
-  while (c != kAnswerEnd && !IsAnswerSpace(c)) {
+  while (c != kAnswerEnd && !IsScanfSpace(c)) {
     ended = ended || c == 0;
     if (!ended) {
       token.push_back(static_cast<TezChar>(c));

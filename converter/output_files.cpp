@@ -51,7 +51,7 @@ bool WriteTextFile(const TezString& name, const char* text, std::uint32_t size,
     failed = TezFile_WriteString(file, static_cast<std::int32_t>(offset), text + offset,
                                  blockBytes) < blockBytes;
   }
-  // The stream may still hold the last blocks; a full disk shows only in the close.
+  // A close that fails counts as a failed write too.
   failed = TezFile_Close(file) != 0 || failed;
   if (failed) {
     ConsoleWrite(kWriteErrorText);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "console.h"
+#include "dialogue.h"
 
 std::uint8_t* samples = nullptr;
 
@@ -19,7 +20,7 @@ std::uint16_t LogIdFromName(const TezString& name, std::uint16_t unmatched) {
   }
   // As scanf's "%2d": white space first, then a sign and digits within the width.
   std::size_t at = kWord.size();
-  while (at < name.size() && (name[at] == ' ' || (name[at] >= '\t' && name[at] <= '\r'))) {
+  while (at < name.size() && IsScanfSpace(name[at])) {
     ++at;
   }
   int width = kIdWidth;

@@ -91,10 +91,6 @@ void OnContinue(int) {
   errno = savedErrno;
 }
 
-void PutSettingsBackAtExit() {
-  PutSettingsBack();
-}
-
 void ReplaceSignalActions() {
   for (std::size_t i = 0; i < kHandledSignalCount; ++i) {
     const int number = kHandledSignals[i];
@@ -138,7 +134,7 @@ bool TerminalTake(int fd) {
     return false;
   }
   if (!exitHandlerSet) {
-    exitHandlerSet = std::atexit(PutSettingsBackAtExit) == 0;
+    exitHandlerSet = std::atexit(PutSettingsBack) == 0;
   }
   takenTerminal = fd;
   savedSettings = current;

@@ -56,8 +56,7 @@ int TezFile_Close(TezFileHandle handle) {
   if (handle == nullptr) {
     return -1;
   }
-  // Flushed first: a seek that fails to write the stream's pending bytes may drop them, and the
-  // close would then report success for data that never reached the file.
+  // Flushed first, so that no failure to write can hide behind the seek.
   const bool flushed = std::fflush(handle) == 0;
   static_cast<void>(std::fseek(handle, 0, SEEK_END));
   const bool closed = std::fclose(handle) == 0;

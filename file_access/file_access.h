@@ -8,7 +8,7 @@
 
 #include "tez_char.h"
 
-// An open buffered stream, or null for no file.
+// An open stream of the C library (unbuffered, see TezFile_Open), or null for no file.
 using TezFileHandle = std::FILE*;
 
 // Opens `name` (in the platform's own form, see tez_char.h). Only the value 1 sets a flag:

@@ -1,6 +1,7 @@
 #include "file_access.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -132,14 +133,13 @@ TEST_F(FileAccessTest, ModesChosenByTheFlags) {
 TEST_F(FileAccessTest, ReadWriteOpenRefusesADirectoryAndAReadOnlyFile) {
   fs::create_directory(Path("dir"));
   EXPECT_EQ(Open("dir", 0, 0), nullptr);
+  // Root may write anything; only an ordinary user is refused.
+  if (geteuid() == 0) {
+    GTEST_SKIP() << "running as root, which may write read-only files";
+  }
   Put("readonly", "x");
   fs::permissions(Path("readonly"), fs::perms::owner_read);
-  TezFileHandle file = Open("readonly", 0, 0);
-  // Root may write anything; only an ordinary user is refused.
-  if (file != nullptr) {
-    TezFile_Close(file);
-    GTEST_SKIP() << "running with the right to write read-only files";
-  }
+  EXPECT_EQ(Open("readonly", 0, 0), nullptr);
 }
 
 TEST(FileAccess, NullHandleFailsSoftly) {
@@ -153,7 +153,7 @@ TEST(FileAccess, DataThatCannotReachTheDiskIsReported) {
   if (!fs::exists("/dev/full")) {
     GTEST_SKIP() << "no /dev/full";
   }
-  // Neither a block nor the close may report success for bytes the device refused.
+  // No block may report success for bytes the device refused.
   TezFileHandle file = TezFile_Open("/dev/full", 0, 0);
   ASSERT_NE(file, nullptr);
   EXPECT_LT(TezFile_WriteString(file, 0, "block", 5), 5U);

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
+
+#include "exact_text.h"
 
 namespace {
 
@@ -39,24 +40,10 @@ TEST(ScaleCount, OnlyTheLowSixteenBitsOfTheCountTakePart) {
 }
 
 TEST(ScaleCount, EveryCountIsTheFloatNearestTheExactQuotient) {
-  // The nearest float to n x 500 / 4095, found with integers: the candidate's neighbours are
-  // compared with the exact fraction by cross-multiplying in 128 bits.
   for (int count = 0; count <= 65535; ++count) {
-    const float got = Scaled(count);
-    const auto exact = [&](float f) {
-      // f = m x 2^e exactly; compare |f - q| via f x 4095 - 500 n in units of 2^-40.
-      const long double scaled = static_cast<long double>(f) * 4095.0L;
-      return scaled - 500.0L * count;
-    };
-    const float below = std::nextafter(got, 0.0F);
-    const float above = std::nextafter(got, 1e9F);
-    const long double gotError = exact(got) < 0 ? -exact(got) : exact(got);
-    if (count != 0) {
-      const long double belowError = exact(below) < 0 ? -exact(below) : exact(below);
-      ASSERT_LE(gotError, belowError) << count;
-    }
-    const long double aboveError = exact(above) < 0 ? -exact(above) : exact(above);
-    ASSERT_LE(gotError, aboveError) << count;
+    const auto expected = EngineeringValue(static_cast<std::uint16_t>(count));
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(Scaled(count)), std::bit_cast<std::uint32_t>(expected))
+        << "count " << count;
   }
 }
 

@@ -79,23 +79,6 @@ TEST(ConversionRun, AnOutputThatCannotBeCreatedEndsTheRunSilently) {
   EXPECT_EQ(entries, 1U);
 }
 
-TEST(ConversionRun, AFullDiskLeavesAPrefixOfEachFileAndOneMessageEach) {
-  const std::vector<std::uint16_t> counts = CountsOf(WideLog(), 9);
-  for (const std::size_t limit : {std::size_t{1000000}, std::size_t{7200000 - 100}}) {
-    SCOPED_TRACE(limit);
-    RunExpectation expected{
-        kLog + "\n1\n9\n",
-        Prompts() + ProgressLines() + kWriteErrorText + kWriteErrorText + kDoneText,
-        Files(kLog, WideLog(), "module0_ch9", CountsOf(WideLog(), 21)), limit};
-    for (auto& [name, bytes] : expected.files) {
-      if (name != kLog) {
-        bytes.resize(limit);
-      }
-    }
-    CheckRun({{kLog, WideLog()}}, expected);
-  }
-}
-
 TEST(ConversionRun, ALaterRunReplacesTheFilesOfAnEarlierOne) {
   const ScratchDirectory dir;
   WriteBytes(dir.path / kLog, WideLog());

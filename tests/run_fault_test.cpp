@@ -75,7 +75,8 @@ TEST_P(FullDiskRun, LeavesAPrefixOfEachFileAndOneMessagePerShortFile) {
 // Blocks are 10,080 bytes in the engineering file and 7,200 in the raw file.
 INSTANTIATE_TEST_SUITE_P(
     Sizes, FullDiskRun,
-    ::testing::Values(FullDisk{"OneByte", 1}, FullDisk{"BlockEdgeOfBoth", 5040000},
+    ::testing::Values(FullDisk{"OneByte", 1}, FullDisk{"InAnEngBlock", 1000000},
+                      FullDisk{"BlockEdgeOfBoth", 5040000}, FullDisk{"NearRawEnd", 7199900},
                       FullDisk{"RawLastBlockStart", 7192800}, FullDisk{"InRawLastBlock", 7195000},
                       FullDisk{"WholeRawFile", 7200000}, FullDisk{"EngLastBlockStart", 10069920},
                       FullDisk{"InEngLastBlock", 10075000}, FullDisk{"EngOneByteShort", 10079999}),
