@@ -18,8 +18,7 @@
 
 namespace {
 
-const std::string kLog = "vemo00_20140302103951.txt";
-const std::string kAnswers[] = {kLog, "0", "3"};
+const std::string kAnswers[] = {kLogName, "0", "3"};
 constexpr std::uint64_t kToolSeed = 1;  // make_sample_log's default
 
 std::filesystem::path Source(const std::string& name) {
@@ -68,7 +67,8 @@ const std::string& ToolLog() {
 const Run& TypicalRun() {
   static Run run;
   static const bool started = [] {
-    Start(run, {{kLog, ToolLog()}}, kAnswers[0] + "\n" + kAnswers[1] + "\n" + kAnswers[2] + "\n");
+    Start(run, {{kLogName, ToolLog()}},
+          kAnswers[0] + "\n" + kAnswers[1] + "\n" + kAnswers[2] + "\n");
     return true;
   }();
   (void)started;
@@ -121,15 +121,16 @@ std::string OverRange() {
                                                          : std::uint16_t{0};
   });
   static Run run;
-  Start(run, {{kLog, log}}, kLog + "\n0\n0\n");
+  Start(run, {{kLogName, log}}, kLogName + "\n0\n0\n");
   std::string counts;
   for (const std::uint16_t c : firsts) {
     counts += ' ';
     counts += std::to_string(c);
   }
-  return Fenced("counts of channel 0, samples 0-7:" + counts + "\n" + "module0_ch0_eng_" + kLog +
-                ":\n" + HexDump(run.File("module0_ch0_eng_" + kLog), 0, 64) + "module0_ch0_raw_" +
-                kLog + ":\n" + HexDump(run.File("module0_ch0_raw_" + kLog), 0, 48));
+  return Fenced("counts of channel 0, samples 0-7:" + counts + "\n" + "module0_ch0_eng_" +
+                kLogName + ":\n" + HexDump(run.File("module0_ch0_eng_" + kLogName), 0, 64) +
+                "module0_ch0_raw_" + kLogName + ":\n" +
+                HexDump(run.File("module0_ch0_raw_" + kLogName), 0, 48));
 }
 
 // What a run printed after its three prompts: quoted texts, with the progress lines counted.
@@ -175,8 +176,8 @@ std::string FilesLeft(const Run& run, const std::map<std::string, std::string>& 
   for (const std::string& name : made) {
     const std::string bytes = run.File(name);
     std::string shown = name;
-    if (shown.size() > kLog.size() && shown.ends_with(kLog)) {
-      shown.replace(shown.size() - kLog.size(), kLog.size(), "…");
+    if (shown.size() > kLogName.size() && shown.ends_with(kLogName)) {
+      shown.replace(shown.size() - kLogName.size(), kLogName.size(), "…");
     }
     text += (text.empty() ? "`" : ", `") + shown + "` " + Grouped(bytes.size()) + " bytes";
     if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == '\0'; })) {
@@ -197,14 +198,20 @@ std::string Failures() {
   const Case cases[] = {
       {"the log is not there (or cannot be written)", {}, "vemo01_20140302103951.txt 0 3", 0},
       {"no answers at all (end of input)", {}, "", 0},
-      {"channel outside 0-11 (-1 is 65,535)", {{kLog, ToolLog()}}, kLog + " 0 12", 0},
-      {"module other than 0 or 1", {{kLog, ToolLog()}}, kLog + " 2 3", 0},
-      {"log shorter than 2,880,000 bytes (`--short`)", {{kLog, shortLog}}, kLog + " 0 3", 0},
-      {"output file cannot be created (a directory in the name)",
-       {{"sub/" + kLog, ToolLog()}},
-       "sub/" + kLog + " 0 3",
+      {"channel outside 0-11 (-1 is 65,535)", {{kLogName, ToolLog()}}, kLogName + " 0 12", 0},
+      {"module other than 0 or 1", {{kLogName, ToolLog()}}, kLogName + " 2 3", 0},
+      {"log shorter than 2,880,000 bytes (`--short`)",
+       {{kLogName, shortLog}},
+       kLogName + " 0 3",
        0},
-      {"disk full (here: 1,000,000 bytes a file)", {{kLog, ToolLog()}}, kLog + " 0 3", 1000000},
+      {"output file cannot be created (a directory in the name)",
+       {{"sub/" + kLogName, ToolLog()}},
+       "sub/" + kLogName + " 0 3",
+       0},
+      {"disk full (here: 1,000,000 bytes a file)",
+       {{kLogName, ToolLog()}},
+       kLogName + " 0 3",
+       1000000},
   };
   std::string table =
       "| situation | answers | printed after the third prompt | files made |\n"
@@ -262,8 +269,8 @@ TEST(DocsExamples, Readme) {
 }
 
 TEST(DocsExamples, Files) {
-  const auto eng = [] { return TypicalRun().File("module0_ch3_eng_" + kLog); };
-  const auto raw = [] { return TypicalRun().File("module0_ch3_raw_" + kLog); };
+  const auto eng = [] { return TypicalRun().File("module0_ch3_eng_" + kLogName); };
+  const auto raw = [] { return TypicalRun().File("module0_ch3_raw_" + kLogName); };
   CheckExamples("docs/files.md", {{"log-channels", LogChannels},
                                   {"log-records", [] { return Fenced(HexDump(ToolLog(), 0, 96)); }},
                                   {"eng-start", [&] { return Fenced(HexDump(eng(), 0, 48)); }},

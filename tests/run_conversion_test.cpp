@@ -9,24 +9,7 @@
 
 namespace {
 
-const std::string kLog = "vemo00_20140302103951.txt";
-const std::string kFullRun = Prompts() + ProgressLines() + kDoneText;
-
-// Counts over the whole 16-bit range, so that long texts run into the next slot.
-const std::string& WideLog() {
-  static const std::string log = MakeLog(kLogSamples, [](int j, int v) {
-    return static_cast<std::uint16_t>((j * 2654435761U + static_cast<unsigned>(v) * 40503U) >> 7);
-  });
-  return log;
-}
-
-std::map<std::string, std::string> Files(const std::string& logName, const std::string& log,
-                                         const std::string& prefix,
-                                         const std::vector<std::uint16_t>& counts) {
-  return {{logName, log},
-          {prefix + "_eng_" + logName, ExpectedEngFile(counts)},
-          {prefix + "_raw_" + logName, ExpectedRawFile(counts)}};
-}
+const std::string kFullRun = FullRunOutput();
 
 TEST(ConversionRun, TheSelectionChoosesTheModule) {
   struct Case {
@@ -37,38 +20,40 @@ TEST(ConversionRun, TheSelectionChoosesTheModule) {
     int valueInSample;  // -1: nothing converted
   };
   const Case cases[] = {
-      {"first module", kLog, "0\n5\n", "module0_ch5", 5},
-      {"second module", kLog, "1\n5\n", "module0_ch5", 17},
-      {"no such module", kLog, "2\n5\n", "module0_ch5", -1},
-      {"65,537 is the second", kLog, "65537\n0\n", "module0_ch0", 12},
+      {"first module", kLogName, "0\n5\n", "module0_ch5", 5},
+      {"second module", kLogName, "1\n5\n", "module0_ch5", 17},
+      {"no such module", kLogName, "2\n5\n", "module0_ch5", -1},
+      {"65,537 is the second", kLogName, "65537\n0\n", "module0_ch0", 12},
       {"second module of id 7", "vemo07_x.txt", "1\n11\n", "module7_ch11", 23},
       {"id 65,535 has no second module", "vemo-1_x.txt", "1\n5\n", "module65535_ch5", -1},
       {"id 65,535 has a first", "vemo-1_x.txt", "0\n5\n", "module65535_ch5", 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const std::vector<std::uint16_t> counts =
-        c.valueInSample < 0 ? std::vector<std::uint16_t>() : CountsOf(WideLog(), c.valueInSample);
-    CheckRun({{c.logName, WideLog()}}, {c.logName + "\n" + c.answers, kFullRun,
-                                        Files(c.logName, WideLog(), c.prefix, counts)});
+    const std::vector<std::uint16_t> counts = c.valueInSample < 0
+                                                  ? std::vector<std::uint16_t>()
+                                                  : CountsOf(FullRangeLog(), c.valueInSample);
+    CheckRun({{c.logName, FullRangeLog()}},
+             {c.logName + "\n" + c.answers, kFullRun,
+              ConvertedFiles(c.logName, FullRangeLog(), c.prefix, counts)});
   }
 }
 
 TEST(ConversionRun, MissingSamplesOfAShortLogConvertAsZero) {
-  const std::string log = WideLog().substr(0, 4800);  // 100 samples
+  const std::string log = FullRangeLog().substr(0, 4800);  // 100 samples
   std::vector<std::uint16_t> counts = CountsOf(log, 2);
   EXPECT_EQ(counts[100], 0);
-  CheckRun({{kLog, log}},
-           {kLog + "\n0\n2\n", Prompts() + kReadErrorText + ProgressLines() + kDoneText,
-            Files(kLog, log, "module0_ch2", counts)});
+  CheckRun({{kLogName, log}},
+           {kLogName + "\n0\n2\n", Prompts() + kReadErrorText + ProgressLines() + kDoneText,
+            ConvertedFiles(kLogName, log, "module0_ch2", counts)});
 }
 
 TEST(ConversionRun, AnOutputThatCannotBeCreatedEndsTheRunSilently) {
   // The prefix goes before the directory part, naming a directory that does not exist.
   const ScratchDirectory dir;
   std::filesystem::create_directory(dir.path / "sub");
-  WriteBytes(dir.path / "sub" / kLog, WideLog());
-  const ProgramResult run = RunProgram(dir.path, {"sub/" + kLog + "\n0\n3\n"});
+  WriteBytes(dir.path / "sub" / kLogName, FullRangeLog());
+  const ProgramResult run = RunProgram(dir.path, {"sub/" + kLogName + "\n0\n3\n"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.output, Prompts() + ProgressLines());
   std::size_t entries = 0;
@@ -81,14 +66,14 @@ TEST(ConversionRun, AnOutputThatCannotBeCreatedEndsTheRunSilently) {
 
 TEST(ConversionRun, ALaterRunReplacesTheFilesOfAnEarlierOne) {
   const ScratchDirectory dir;
-  WriteBytes(dir.path / kLog, WideLog());
+  WriteBytes(dir.path / kLogName, FullRangeLog());
   for (const int selection : {0, 1}) {
     const ProgramResult run =
-        RunProgram(dir.path, {kLog + "\n" + std::to_string(selection) + "\n6\n"});
+        RunProgram(dir.path, {kLogName + "\n" + std::to_string(selection) + "\n6\n"});
     EXPECT_EQ(run.output, kFullRun);
-    const std::vector<std::uint16_t> counts = CountsOf(WideLog(), 12 * selection + 6);
-    EXPECT_TRUE(ReadBytes(dir.path / ("module0_ch6_eng_" + kLog)) == ExpectedEngFile(counts));
-    EXPECT_TRUE(ReadBytes(dir.path / ("module0_ch6_raw_" + kLog)) == ExpectedRawFile(counts));
+    const std::vector<std::uint16_t> counts = CountsOf(FullRangeLog(), 12 * selection + 6);
+    EXPECT_TRUE(ReadBytes(dir.path / ("module0_ch6_eng_" + kLogName)) == ExpectedEngFile(counts));
+    EXPECT_TRUE(ReadBytes(dir.path / ("module0_ch6_raw_" + kLogName)) == ExpectedRawFile(counts));
   }
 }
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-const std::string kLog = "vemo00_20140302103951.txt";
-
 const std::string& FullLog() {
   static const std::string log = PositionLog();
   return log;
@@ -18,14 +16,12 @@ const std::string& FullLog() {
 // The two files of converting value `valueInSample` of `log`, named for `id` and `channel`.
 std::map<std::string, std::string> Converted(const std::string& logName, const std::string& log,
                                              int id, int channel, int valueInSample) {
-  const std::vector<std::uint16_t> counts = CountsOf(log, valueInSample);
-  const std::string prefix = "module" + std::to_string(id) + "_ch" + std::to_string(channel);
-  return {{logName, log},
-          {prefix + "_eng_" + logName, ExpectedEngFile(counts)},
-          {prefix + "_raw_" + logName, ExpectedRawFile(counts)}};
+  return ConvertedFiles(logName, log,
+                        "module" + std::to_string(id) + "_ch" + std::to_string(channel),
+                        CountsOf(log, valueInSample));
 }
 
-const std::string kFullRun = Prompts() + ProgressLines() + kDoneText;
+const std::string kFullRun = FullRunOutput();
 
 TEST(DialogueRun, AnswersAsTheOperatorTypesThem) {
   struct Case {
@@ -35,41 +31,41 @@ TEST(DialogueRun, AnswersAsTheOperatorTypesThem) {
     std::map<std::string, std::string> files;
   };
   const Case cases[] = {
-      {"typical", kLog + "\n0\n3\n", kFullRun, Converted(kLog, FullLog(), 0, 3, 3)},
-      {"all on one line", kLog + " 1 3\n", kFullRun, Converted(kLog, FullLog(), 0, 3, 15)},
-      {"CR LF line ends", kLog + "\r\n1\r\n11\r\n", kFullRun,
-       Converted(kLog, FullLog(), 0, 11, 23)},
-      {"module answer 65,537 counts as 1", kLog + "\n65537\n2\n", kFullRun,
-       Converted(kLog, FullLog(), 0, 2, 14)},
-      {"channel 65,539 is channel 3", kLog + "\n0\n65539\n", kFullRun,
-       Converted(kLog, FullLog(), 0, 3, 3)},
-      {"a non-number is met by the next question too", kLog + "\nx 5\n", kFullRun,
-       Converted(kLog, FullLog(), 0, 0, 0)},
-      {"channel 12 ends at once", kLog + "\n0\n12\n", Prompts(), {{kLog, FullLog()}}},
-      {"channel -1 is 65,535", kLog + "\n0\n-1\n", Prompts(), {{kLog, FullLog()}}},
+      {"typical", kLogName + "\n0\n3\n", kFullRun, Converted(kLogName, FullLog(), 0, 3, 3)},
+      {"all on one line", kLogName + " 1 3\n", kFullRun, Converted(kLogName, FullLog(), 0, 3, 15)},
+      {"CR LF line ends", kLogName + "\r\n1\r\n11\r\n", kFullRun,
+       Converted(kLogName, FullLog(), 0, 11, 23)},
+      {"module answer 65,537 counts as 1", kLogName + "\n65537\n2\n", kFullRun,
+       Converted(kLogName, FullLog(), 0, 2, 14)},
+      {"channel 65,539 is channel 3", kLogName + "\n0\n65539\n", kFullRun,
+       Converted(kLogName, FullLog(), 0, 3, 3)},
+      {"a non-number is met by the next question too", kLogName + "\nx 5\n", kFullRun,
+       Converted(kLogName, FullLog(), 0, 0, 0)},
+      {"channel 12 ends at once", kLogName + "\n0\n12\n", Prompts(), {{kLogName, FullLog()}}},
+      {"channel -1 is 65,535", kLogName + "\n0\n-1\n", Prompts(), {{kLogName, FullLog()}}},
       {"missing log, channel 15",
        "other.txt\n0\n15\n",
        Prompts() + kOpenFailedText,
-       {{kLog, FullLog()}}},
+       {{kLogName, FullLog()}}},
       {"end of input before the first answer",
        "",
        Prompts() + kOpenFailedText,
-       {{kLog, FullLog()}}},
-      {"end of input after the name", kLog, kFullRun, Converted(kLog, FullLog(), 0, 0, 0)},
+       {{kLogName, FullLog()}}},
+      {"end of input after the name", kLogName, kFullRun, Converted(kLogName, FullLog(), 0, 0, 0)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    CheckRun({{kLog, FullLog()}}, {c.input, c.output, c.files});
+    CheckRun({{kLogName, FullLog()}}, {c.input, c.output, c.files});
   }
 }
 
 TEST(DialogueRun, TheWaitWithoutATerminalEndsAtAnEscapeByteOrTheEndOfInput) {
   // Bytes after the channel are read by the wait: ordinary ones are passed over.
-  CheckRun({{kLog, FullLog()}}, {kLog + "\n0\n3\nabc\x1b"
-                                        "after",
-                                 kFullRun, Converted(kLog, FullLog(), 0, 3, 3)});
-  CheckRun({{kLog, FullLog()}},
-           {"nothing.txt 0 0 q\x1b", Prompts() + kOpenFailedText, {{kLog, FullLog()}}});
+  CheckRun({{kLogName, FullLog()}}, {kLogName + "\n0\n3\nabc\x1b"
+                                                "after",
+                                     kFullRun, Converted(kLogName, FullLog(), 0, 3, 3)});
+  CheckRun({{kLogName, FullLog()}},
+           {"nothing.txt 0 0 q\x1b", Prompts() + kOpenFailedText, {{kLogName, FullLog()}}});
 }
 
 TEST(LogRun, LogsOfEverySize) {
@@ -92,8 +88,8 @@ TEST(LogRun, LogsOfEverySize) {
     SCOPED_TRACE(c.label);
     // Of sample 2,083, cut by the 100,000-byte log, channel 7 is kept and channel 8 is not.
     for (const int channel : {0, 7, 8}) {
-      CheckRun({{kLog, c.log}}, {kLog + "\n0\n" + std::to_string(channel) + "\n", c.output,
-                                 Converted(kLog, c.log, 0, channel, channel)});
+      CheckRun({{kLogName, c.log}}, {kLogName + "\n0\n" + std::to_string(channel) + "\n", c.output,
+                                     Converted(kLogName, c.log, 0, channel, channel)});
     }
   }
 }

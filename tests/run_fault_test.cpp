@@ -17,18 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kLog = "vemo00_20140302103951.txt";
 constexpr std::size_t kEngFileBytes = 10080000;
 constexpr std::size_t kRawFileBytes = 7200000;
-
-// Counts over the whole 16-bit range, so that long texts run into the next slot.
-const std::string& WideLog() {
-  static const std::string log = MakeLog(kLogSamples, [](int j, int v) {
-    return static_cast<std::uint16_t>((j * 2246822519U + static_cast<unsigned>(v) * 3266489917U) >>
-                                      11);
-  });
-  return log;
-}
 
 // Every entry of `dir`: a file's bytes, or "<directory>".
 std::map<std::string, std::string> Entries(const fs::path& dir) {
@@ -56,7 +46,7 @@ class FullDiskRun : public ::testing::TestWithParam<FullDisk> {};
 
 TEST_P(FullDiskRun, LeavesAPrefixOfEachFileAndOneMessagePerShortFile) {
   const std::size_t limit = GetParam().limit;
-  const std::vector<std::uint16_t> counts = CountsOf(WideLog(), 4);
+  const std::vector<std::uint16_t> counts = CountsOf(FullRangeLog(), 4);
   const std::string eng = ExpectedEngFile(counts).substr(0, limit);
   const std::string raw = ExpectedRawFile(counts).substr(0, limit);
   std::string messages;
@@ -65,11 +55,12 @@ TEST_P(FullDiskRun, LeavesAPrefixOfEachFileAndOneMessagePerShortFile) {
       messages += kWriteErrorText;
     }
   }
-  CheckRun({{kLog, WideLog()}},
-           {kLog + "\n0\n4\n",
-            Prompts() + ProgressLines() + messages + kDoneText,
-            {{kLog, WideLog()}, {"module0_ch4_eng_" + kLog, eng}, {"module0_ch4_raw_" + kLog, raw}},
-            limit});
+  CheckRun({{kLogName, FullRangeLog()}}, {kLogName + "\n0\n4\n",
+                                          Prompts() + ProgressLines() + messages + kDoneText,
+                                          {{kLogName, FullRangeLog()},
+                                           {"module0_ch4_eng_" + kLogName, eng},
+                                           {"module0_ch4_raw_" + kLogName, raw}},
+                                          limit});
 }
 
 // Blocks are 10,080 bytes in the engineering file and 7,200 in the raw file.
@@ -119,28 +110,28 @@ TEST(FaultRun, ALogThatCannotBeOpenedIsReportedAndLeftAlone) {
     OpenToNobody(dir.path);
     std::map<std::string, std::string> before;
     if (c.directory) {
-      fs::create_directory(dir.path / kLog);
-      before[kLog] = "<directory>";
+      fs::create_directory(dir.path / kLogName);
+      before[kLogName] = "<directory>";
     } else {
-      WriteBytes(dir.path / kLog, WideLog());
-      fs::permissions(dir.path / kLog, c.perms);
-      before[kLog] = WideLog();
+      WriteBytes(dir.path / kLogName, FullRangeLog());
+      fs::permissions(dir.path / kLogName, c.perms);
+      before[kLogName] = FullRangeLog();
     }
-    const ProgramResult run = RunUnprivileged(dir.path, kLog + "\n0\n3\n");
+    const ProgramResult run = RunUnprivileged(dir.path, kLogName + "\n0\n3\n");
     if (run.exitCode == kCannotDropRoot) {
       GTEST_SKIP() << kRootStays;
     }
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, Prompts() + kOpenFailedText);
-    fs::permissions(dir.path / kLog, fs::perms::owner_all);
+    fs::permissions(dir.path / kLogName, fs::perms::owner_all);
     EXPECT_TRUE(Entries(dir.path) == before);
   }
 }
 
 TEST(FaultRun, AnOutputThatMayNotBeWrittenEndsTheRunSilently) {
-  const std::vector<std::uint16_t> counts = CountsOf(WideLog(), 3);
-  const std::string eng = "module0_ch3_eng_" + kLog;
-  const std::string raw = "module0_ch3_raw_" + kLog;
+  const std::vector<std::uint16_t> counts = CountsOf(FullRangeLog(), 3);
+  const std::string eng = "module0_ch3_eng_" + kLogName;
+  const std::string raw = "module0_ch3_raw_" + kLogName;
   const std::string old = "an earlier run's file\n";
   struct Case {
     const char* label;
@@ -155,18 +146,18 @@ TEST(FaultRun, AnOutputThatMayNotBeWrittenEndsTheRunSilently) {
     SCOPED_TRACE(c.label);
     const ScratchDirectory dir;
     OpenToNobody(dir.path);
-    WriteBytes(dir.path / kLog, WideLog());
-    fs::permissions(dir.path / kLog, fs::perms::all);
+    WriteBytes(dir.path / kLogName, FullRangeLog());
+    fs::permissions(dir.path / kLogName, fs::perms::all);
     WriteBytes(dir.path / c.readOnly, old);
     fs::permissions(dir.path / c.readOnly, fs::perms::owner_read | fs::perms::others_read);
-    const ProgramResult run = RunUnprivileged(dir.path, kLog + "\n0\n3\n");
+    const ProgramResult run = RunUnprivileged(dir.path, kLogName + "\n0\n3\n");
     if (run.exitCode == kCannotDropRoot) {
       GTEST_SKIP() << kRootStays;
     }
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.output == Prompts() + ProgressLines());
     std::map<std::string, std::string> after = c.outputs;
-    after[kLog] = WideLog();
+    after[kLogName] = FullRangeLog();
     EXPECT_TRUE(Entries(dir.path) == after);
   }
 }
@@ -179,7 +170,7 @@ std::string NameOfLength(std::size_t bytes) {
 }
 
 TEST(FaultRun, NamesAtAndBeyondTheFileSystemsLimits) {
-  const std::vector<std::uint16_t> counts = CountsOf(WideLog(), 15);
+  const std::vector<std::uint16_t> counts = CountsOf(FullRangeLog(), 15);
   struct Case {
     const char* label;
     std::string name;
@@ -199,7 +190,7 @@ TEST(FaultRun, NamesAtAndBeyondTheFileSystemsLimits) {
     SCOPED_TRACE(c.label);
     std::map<std::string, std::string> given;
     if (c.logExists) {
-      given[c.name] = WideLog();
+      given[c.name] = FullRangeLog();
     }
     std::map<std::string, std::string> files = given;
     if (c.converted) {
@@ -223,19 +214,19 @@ TEST(FaultRun, NamesAreTakenAsTypedByteForByte) {
   const Case cases[] = {
       // The token ends at the space; "b.txt" is then no number for either question.
       {"a space ends the name",
-       {{"vemo00_a", WideLog()}, {"vemo00_a b.txt", other}},
+       {{"vemo00_a", FullRangeLog()}, {"vemo00_a b.txt", other}},
        "vemo00_a b.txt\n1\n4\n",
        "vemo00_a",
        0},
       {"bytes that are not UTF-8",
-       {{"vemo00_\xff\xc3(\x80\xfe.txt", WideLog()}, {"vemo00_?(?.txt", other}},
+       {{"vemo00_\xff\xc3(\x80\xfe.txt", FullRangeLog()}, {"vemo00_?(?.txt", other}},
        "vemo00_\xff\xc3(\x80\xfe.txt\n1\n4\n",
        "vemo00_\xff\xc3(\x80\xfe.txt",
        16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const std::vector<std::uint16_t> counts = CountsOf(WideLog(), c.valueInSample);
+    const std::vector<std::uint16_t> counts = CountsOf(FullRangeLog(), c.valueInSample);
     const std::string prefix = "module0_ch" + std::to_string(c.valueInSample % 12);
     std::map<std::string, std::string> files = c.given;
     files[prefix + "_eng_" + c.converted] = ExpectedEngFile(counts);
@@ -249,32 +240,33 @@ TEST(FaultRun, NamesAreTakenAsTypedByteForByte) {
 TEST(FaultRun, NoStandardInputAtAllEndsAfterTheOpenFailure) {
   // With descriptor 0 closed, no answer can be read: the name stays empty.
   const ScratchDirectory dir;
-  WriteBytes(dir.path / kLog, WideLog());
+  WriteBytes(dir.path / kLogName, FullRangeLog());
   ProgramOptions options;
   options.closeInput = true;
   const ProgramResult run = RunProgram(dir.path, options);
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.output, Prompts() + kOpenFailedText);
-  EXPECT_TRUE(Entries(dir.path) == (std::map<std::string, std::string>{{kLog, WideLog()}}));
+  EXPECT_TRUE(Entries(dir.path) ==
+              (std::map<std::string, std::string>{{kLogName, FullRangeLog()}}));
 }
 
 TEST(FaultRun, WithoutStandardOutputTheFilesOpenedLaterAreNotWrittenTo) {
   // With descriptor 1 closed, the log would get it, and the messages would land in the log.
   const ScratchDirectory dir;
-  const std::string shortLog = WideLog().substr(0, 1000);
-  WriteBytes(dir.path / kLog, shortLog);
+  const std::string shortLog = FullRangeLog().substr(0, 1000);
+  WriteBytes(dir.path / kLogName, shortLog);
   ProgramOptions options;
-  options.input = kLog + "\n0\n3\n";
+  options.input = kLogName + "\n0\n3\n";
   options.closeOutput = true;
   const ProgramResult run = RunProgram(dir.path, options);
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 0);
   const std::vector<std::uint16_t> counts = CountsOf(shortLog, 3);
   EXPECT_TRUE(Entries(dir.path) == (std::map<std::string, std::string>{
-                                       {kLog, shortLog},
-                                       {"module0_ch3_eng_" + kLog, ExpectedEngFile(counts)},
-                                       {"module0_ch3_raw_" + kLog, ExpectedRawFile(counts)}}));
+                                       {kLogName, shortLog},
+                                       {"module0_ch3_eng_" + kLogName, ExpectedEngFile(counts)},
+                                       {"module0_ch3_raw_" + kLogName, ExpectedRawFile(counts)}}));
 }
 
 }  // namespace

@@ -25,7 +25,6 @@ constexpr Limit kStillWaiting = milliseconds(600);
 // A lone Escape must end the wait this soon, as a person would feel it.
 constexpr Limit kPrompt = milliseconds(2000);
 
-const std::string kLog = "vemo00_20140302103951.txt";
 // The terminal turns each line end into CR LF.
 const std::string kDoneOnScreen = "Press <ESC> to stop...\r\n";
 const std::string kOpenFailedOnScreen = "failed to open file! \r\n";
@@ -54,10 +53,10 @@ void ExpectEscapeEndsIt(TerminalRun& run) {
 
 TEST(TerminalWait, OnlyALoneEscapeEndsTheWaitAndTheTerminalIsGivenBack) {
   const ScratchDirectory dir;
-  WriteBytes(dir.path / kLog, PositionLog());
+  WriteBytes(dir.path / kLogName, PositionLog());
   TerminalRun run;
   ASSERT_TRUE(StartOnTerminal(run, dir.path, {})) << "no pseudo-terminal";
-  for (const std::string& answer : {kLog, std::string("1"), std::string("3")}) {
+  for (const std::string& answer : {kLogName, std::string("1"), std::string("3")}) {
     ASSERT_TRUE(ShowsWithin(run, ": \r\n", run.screen.size(), kEventLimit)) << run.screen;
     ASSERT_TRUE(Type(run, answer + "\n"));
   }
@@ -76,7 +75,7 @@ TEST(TerminalWait, OnlyALoneEscapeEndsTheWaitAndTheTerminalIsGivenBack) {
   ExpectEscapeEndsIt(run);
   ExpectSettingsAsBefore(run);
   // The answers were read from the terminal: module 1, channel 3 of the log named for id 0.
-  EXPECT_EQ(ReadBytes(dir.path / ("module0_ch3_raw_" + kLog)),
+  EXPECT_EQ(ReadBytes(dir.path / ("module0_ch3_raw_" + kLogName)),
             ExpectedRawFile(CountsOf(PositionLog(), 15)));
 }
 

@@ -22,6 +22,13 @@ std::string PositionLog() {
                  [](int j, int v) { return static_cast<std::uint16_t>((j * 24 + v) % 4096); });
 }
 
+const std::string& FullRangeLog() {
+  static const std::string log = MakeLog(kLogSamples, [](int j, int v) {
+    return static_cast<std::uint16_t>((j * 2654435761U + static_cast<unsigned>(v) * 40503U) >> 7);
+  });
+  return log;
+}
+
 std::vector<std::uint16_t> CountsOf(const std::string& log, int valueInSample) {
   std::vector<std::uint16_t> counts;
   for (int j = 0; j < kLogSamples; ++j) {
@@ -67,10 +74,22 @@ std::string ExpectedRawFile(const std::vector<std::uint16_t>& counts) {
   return LayOut(texts, 5, 7200000);
 }
 
+std::map<std::string, std::string> ConvertedFiles(const std::string& logName,
+                                                  const std::string& log, const std::string& prefix,
+                                                  const std::vector<std::uint16_t>& counts) {
+  return {{logName, log},
+          {prefix + "_eng_" + logName, ExpectedEngFile(counts)},
+          {prefix + "_raw_" + logName, ExpectedRawFile(counts)}};
+}
+
 std::string Prompts() {
   return "input file name (ex:vemo00_20140302103951.txt): \n"
          "select the module ( 0:id, 1:id+1): \n"
          "specify the channel number (0~11): \n";
+}
+
+std::string FullRunOutput() {
+  return Prompts() + ProgressLines() + kDoneText;
 }
 
 std::string ProgressLines() {

@@ -55,14 +55,6 @@ std::string CrLf(const std::string& text) {
   return lines;
 }
 
-// Counts over the whole 16-bit range, so that long texts run into the next slot.
-const std::string& WideLog() {
-  static const std::string log = MakeLog(kLogSamples, [](int j, int v) {
-    return static_cast<std::uint16_t>((j * 2654435761U + static_cast<unsigned>(v) * 40503U) >> 7);
-  });
-  return log;
-}
-
 struct Case {
   const char* name;
   std::wstring logName;  // the one file in the directory before the run, unless empty
@@ -81,17 +73,17 @@ std::vector<Case> Cases() {
   const std::string fullRun = Prompts() + ProgressLines() + kDoneText;
   const std::string name = Utf8(kLog);
   return {
-      {"typical", kLog, WideLog(), name + "\n0\n3\n", true, fullRun, true, L"module0_ch3", 3},
-      {"answers_on_one_crlf_line", kLog, WideLog(), name + " 1 11\r\n", true, fullRun, true,
+      {"typical", kLog, FullRangeLog(), name + "\n0\n3\n", true, fullRun, true, L"module0_ch3", 3},
+      {"answers_on_one_crlf_line", kLog, FullRangeLog(), name + " 1 11\r\n", true, fullRun, true,
        L"module0_ch11", 23},
-      {"latin1_name", kLatinLog, WideLog(), InConsoleCodePage(kLatinLog) + "\n1\n2\n", true,
+      {"latin1_name", kLatinLog, FullRangeLog(), InConsoleCodePage(kLatinLog) + "\n1\n2\n", true,
        fullRun, true, L"module7_ch2", 14},
-      {"short_log", kLog, WideLog().substr(0, 100000), name + "\n0\n7\n", true,
+      {"short_log", kLog, FullRangeLog().substr(0, 100000), name + "\n0\n7\n", true,
        Prompts() + kReadErrorText + ProgressLines() + kDoneText, true, L"module0_ch7", 7},
       {"missing_log", L"", "", name + "\n0\n15\n", true, Prompts() + kOpenFailedText, true},
       // The wait watches the key, not standard input, which has ended here.
       {"no_answers", L"", "", "", true, Prompts() + kOpenFailedText, true},
-      {"channel_12", kLog, WideLog(), name + "\n0\n12\n", true, Prompts(), false},
+      {"channel_12", kLog, FullRangeLog(), name + "\n0\n12\n", true, Prompts(), false},
       // Without a console there is no keyboard to wait for: the end of input ends the wait.
       {"no_console", L"", "", name + "\n0\n3\n", false, Prompts() + kOpenFailedText, false},
   };
