@@ -1,5 +1,7 @@
 #include "output_files.h"
 
+#include <charconv>
+
 #include "console.h"
 #include "conversion.h"
 #include "file_access.h"
@@ -7,15 +9,8 @@
 namespace {
 
 void AppendDecimal(TezString& text, unsigned value) {
-  TezChar digits[10];
-  int used = 0;
-  do {
-    digits[used++] = static_cast<TezChar>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (used > 0) {
-    text.push_back(digits[--used]);
-  }
+  char digits[10];
+  text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 void AppendAscii(TezString& text, std::string_view ascii) {

@@ -1,5 +1,6 @@
 #include "progress_line.h"
 
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 
@@ -18,18 +19,8 @@ std::size_t lineLength = 0;
 unsigned lineSample = 0;
 
 void RenderLine(unsigned sample) {
-  char digits[kMaxDigits];
-  std::size_t used = 0;
-  unsigned value = sample;
-  do {
-    digits[used++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value != 0);
   std::memcpy(line, kHead.data(), kHead.size());
-  char* end = line + kHead.size();
-  while (used > 0) {
-    *end++ = digits[--used];
-  }
+  char* end = std::to_chars(line + kHead.size(), line + kHead.size() + kMaxDigits, sample).ptr;
   std::memcpy(end, kTail.data(), kTail.size());
   lineLength = static_cast<std::size_t>(end + kTail.size() - line);
 }

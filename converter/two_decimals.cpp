@@ -1,43 +1,14 @@
 #include "two_decimals.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
 
-int DecimalDigits(std::uint64_t value) {
-  int digits = 1;
-  for (; value >= 10; value /= 10) {
-    ++digits;
-  }
-  return digits;
-}
-
-// Writes `value` in decimal at `out` and returns the end of the digits.
+// Writes `value` in decimal at `out` (room for 20 digits) and returns the end of the digits.
 char* WriteDecimal(std::uint64_t value, char* out) {
-  // The engineering values of 12-bit counts have one to three digits before the point.
-  int digits = 3;
-  if (value < 10) {
-    digits = 1;
-  } else if (value < 100) {
-    digits = 2;
-  } else if (value >= 1000) {
-    digits = DecimalDigits(value);
-  }
-  char* end = out + digits;
-  char* at = end;
-  while (value >= 100) {
-    at -= 2;
-    StoreLowBytes<2>(at, kDigitPairWords[value % 100]);
-    value /= 100;
-  }
-  if (value >= 10) {
-    at -= 2;
-    StoreLowBytes<2>(at, kDigitPairWords[value]);
-  } else {
-    *--at = static_cast<char>('0' + value);
-  }
-  return end;
+  return std::to_chars(out, out + 20, value).ptr;
 }
 
 // Writes the digits of a whole float too large for 64 bits (it is exactly mantissa x 2^exponent)
