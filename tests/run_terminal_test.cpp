@@ -51,6 +51,14 @@ void ExpectEscapeEndsIt(TerminalRun& run) {
   EXPECT_EQ(WEXITSTATUS(run.status), 0);
 }
 
+// Starts the program on a terminal with answers that end in the wait at once (a missing log), and
+// returns whether it got there.
+bool StartWaiting(TerminalRun& run, const std::filesystem::path& dir,
+                  const TerminalOptions& options) {
+  return StartOnTerminal(run, dir, options) && Type(run, "missing.txt 0 3\n") &&
+         InWaitModeWithin(run, kEventLimit);
+}
+
 TEST(TerminalWait, OnlyALoneEscapeEndsTheWaitAndTheTerminalIsGivenBack) {
   const ScratchDirectory dir;
   WriteBytes(dir.path / kLogName, PositionLog());
@@ -121,9 +129,7 @@ TEST(TerminalWait, ASignalDuringTheWaitGivesTheTerminalBackAndEndsTheProgramAsIt
     SCOPED_TRACE(c.label);
     const ScratchDirectory dir;
     TerminalRun run;
-    ASSERT_TRUE(StartOnTerminal(run, dir.path, {})) << "no pseudo-terminal";
-    ASSERT_TRUE(Type(run, "missing.txt 0 3\n"));
-    ASSERT_TRUE(InWaitModeWithin(run, kEventLimit)) << run.screen;
+    ASSERT_TRUE(StartWaiting(run, dir.path, {})) << run.screen;
     if (c.typed != nullptr) {
       ASSERT_TRUE(Type(run, c.typed));
     } else {
@@ -139,9 +145,7 @@ TEST(TerminalWait, ASignalDuringTheWaitGivesTheTerminalBackAndEndsTheProgramAsIt
 TEST(TerminalWait, WhileStoppedTheTerminalIsTheShellsAndContinuedItIsWaitingAgain) {
   const ScratchDirectory dir;
   TerminalRun run;
-  ASSERT_TRUE(StartOnTerminal(run, dir.path, {})) << "no pseudo-terminal";
-  ASSERT_TRUE(Type(run, "missing.txt 0 3\n"));
-  ASSERT_TRUE(InWaitModeWithin(run, kEventLimit)) << run.screen;
+  ASSERT_TRUE(StartWaiting(run, dir.path, {})) << run.screen;
   ASSERT_EQ(kill(run.child, SIGSTOP), 0);
   ASSERT_TRUE(StopsWithin(run, kEventLimit));
   // What a shell does when its job stops: it sets the terminal the way it wants it.
@@ -165,9 +169,7 @@ TEST(TerminalWait, TheTerminalGoingAwayEndsTheWait) {
     TerminalRun run;
     TerminalOptions options;
     options.hangupIgnored = c.hangupIgnored;
-    ASSERT_TRUE(StartOnTerminal(run, dir.path, options)) << "no pseudo-terminal";
-    ASSERT_TRUE(Type(run, "missing.txt 0 3\n"));
-    ASSERT_TRUE(InWaitModeWithin(run, kEventLimit)) << run.screen;
+    ASSERT_TRUE(StartWaiting(run, dir.path, options)) << run.screen;
     HangUp(run);
     ASSERT_TRUE(EndsWithin(run, kEventLimit));
     if (c.hangupIgnored) {
