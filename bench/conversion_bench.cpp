@@ -9,64 +9,62 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
-#include "conversion.h"
+#include "console.h"
+#include "log_layout.h"
 #include "progress_line.h"
-#include "run_parameters.h"
-#include "sample_log.h"
-#include "scaling.h"
+#include "slots.h"
 
 namespace {
 
-// A full log of 12-bit counts in no order, so that text lengths vary as in a real channel.
-void FillFullRangeLog() {
-  ReleaseSampleLog();
-  samples = static_cast<std::uint8_t*>(std::calloc(kLogBytes, 1));
+// A full log of 12-bit counts in no order, so that text lengths vary as in a real channel, and
+// the two text buffers, owned here as any front owns them.
+struct Conversion {
+  std::vector<std::uint8_t> log = std::vector<std::uint8_t>(kLogBytes);
+  std::vector<char> eng = std::vector<char>(kEngTextBytes);
+  std::vector<char> raw = std::vector<char>(kRawTextBytes);
+  SlotSource source{log.data(), 1, 3};
+  SlotState state;
+};
+
+Conversion FullRangeConversion() {
+  Conversion conversion;
   std::uint32_t state = 2463534242U;
   for (std::uint32_t at = 0; at < kLogBytes; at += 2) {
     state ^= state << 13;
     state ^= state >> 17;
     state ^= state << 5;
     const std::uint32_t count = state % 4096;
-    samples[at] = static_cast<std::uint8_t>(count & 0xFF);
-    samples[at + 1] = static_cast<std::uint8_t>(count >> 8);
+    conversion.log[at] = static_cast<std::uint8_t>(count & 0xFF);
+    conversion.log[at + 1] = static_cast<std::uint8_t>(count >> 8);
   }
+  return conversion;
 }
 
-RunParameters BenchRun() {
-  RunParameters run;
-  run.selection = 1;
-  run.channel = 3;
-  return run;
+void Convert(Conversion& c) {
+  ConvertToSlots(c.source, c.state, c.eng, c.raw, [](int) {});
 }
 
 // The loop as C's formatted printing writes it.
-void ConvertWithSnprintf(RunParameters& run) {
-  run.module = static_cast<std::uint16_t>(run.id + run.selection);
-  const std::size_t first = run.selection * kChannelsPerModule + run.channel;
+void ConvertWithSnprintf(Conversion& c) {
   std::int32_t eng = 0;
   std::int32_t raw = 0;
   float last = 0.0F;
   for (int sample = 0; sample < kSampleCount; ++sample) {
     const std::uint16_t count =
-        CountAt(samples, static_cast<std::size_t>(sample) * kValuesPerSample + first);
+        CountAt(c.log.data(), ValueIndex(sample, c.source.position, c.source.channel));
     float value = 0.0F;
     ScaleCount(500.0F, 0.0F, &value, count, 12);
     if (sample != 0) {
       eng += last >= 0.0F ? 7 : 8;
       raw += 5;
     }
-    std::snprintf(engText + eng, kEngTextBytes - static_cast<std::uint32_t>(eng), "%.2f\n",
+    std::snprintf(c.eng.data() + eng, kEngTextBytes - static_cast<std::uint32_t>(eng), "%.2f\n",
                   static_cast<double>(value));
-    std::snprintf(rawText + raw, kRawTextBytes - static_cast<std::uint32_t>(raw), "%4d\n", count);
+    std::snprintf(c.raw.data() + raw, kRawTextBytes - static_cast<std::uint32_t>(raw), "%4d\n",
+                  count);
     last = value;
-  }
-}
-
-void SetUpConversion(benchmark::State& state) {
-  FillFullRangeLog();
-  if (!PrepareTextBuffers()) {
-    state.SkipWithError("no memory for the text buffers");
   }
 }
 
@@ -76,12 +74,11 @@ void ReportPerSample(benchmark::State& state) {
 }
 
 void BM_ConvertChannel(benchmark::State& state) {
-  SetUpConversion(state);
-  RunParameters run = BenchRun();
+  Conversion c = FullRangeConversion();
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    ConvertChannelSilently(run);
-    benchmark::DoNotOptimize(engText);
-    benchmark::DoNotOptimize(rawText);
+    Convert(c);
+    benchmark::DoNotOptimize(c.eng.data());
+    benchmark::DoNotOptimize(c.raw.data());
     benchmark::ClobberMemory();
   }
   ReportPerSample(state);
@@ -89,19 +86,18 @@ void BM_ConvertChannel(benchmark::State& state) {
 BENCHMARK(BM_ConvertChannel);
 
 void BM_ConvertWithSnprintf(benchmark::State& state) {
-  SetUpConversion(state);
+  Conversion c = FullRangeConversion();
   // Both loops must leave the same bytes, or the comparison means nothing.
-  RunParameters run = BenchRun();
-  ConvertChannelSilently(run);
-  const std::string eng(engText, kEngTextBytes);
-  const std::string raw(rawText, kRawTextBytes);
+  Convert(c);
+  const std::vector<char> eng = c.eng;
+  const std::vector<char> raw = c.raw;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    ConvertWithSnprintf(run);
-    benchmark::DoNotOptimize(engText);
-    benchmark::DoNotOptimize(rawText);
+    ConvertWithSnprintf(c);
+    benchmark::DoNotOptimize(c.eng.data());
+    benchmark::DoNotOptimize(c.raw.data());
     benchmark::ClobberMemory();
   }
-  if (eng != std::string(engText, kEngTextBytes) || raw != std::string(rawText, kRawTextBytes)) {
+  if (eng != c.eng || raw != c.raw) {
     state.SkipWithError("the snprintf loop wrote other bytes");
   }
   ReportPerSample(state);
@@ -127,8 +123,9 @@ void RestoreStdout(int saved) {
 void BM_ProgressLine(benchmark::State& state) {
   const int saved = SilenceStdout();
   int sample = 0;
+  ProgressText text;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
-    PrintProgress(sample);
+    ConsoleWrite(ProgressLine(text, sample));
     sample = sample == kSampleCount - 1 ? 0 : sample + 1;
   }
   RestoreStdout(saved);
@@ -184,7 +181,5 @@ int main(int argc, char** argv) {
   PrintRatio(reporter.times, "BM_ConvertWithSnprintf", "BM_ConvertChannel");
   PrintRatio(reporter.times, "BM_ProgressPrintf", "BM_ProgressLine");
   benchmark::Shutdown();
-  ReleaseTextBuffers();
-  ReleaseSampleLog();
   return 0;
 }

@@ -21,9 +21,10 @@ void ConsoleBegin() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-void ConsoleWrite(std::string_view text) {
-  const char* next = text.data();
-  std::size_t left = text.size();
+namespace {
+
+// Writes what a first write left of a text, waiting out interruptions.
+void WriteRest(const char* next, std::size_t left) {
   while (left > 0) {
     const ssize_t written = ::write(STDOUT_FILENO, next, left);
     if (written < 0) {
@@ -34,6 +35,17 @@ void ConsoleWrite(std::string_view text) {
     }
     next += written;
     left -= static_cast<std::size_t>(written);
+  }
+}
+
+}  // namespace
+
+void ConsoleWrite(std::string_view text) {
+  // Almost every text goes out in its first write; the rest, once per progress line, costs.
+  const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+  if (written != static_cast<ssize_t>(text.size())) {
+    const std::size_t done = written < 0 ? 0 : static_cast<std::size_t>(written);
+    WriteRest(text.data() + done, text.size() - done);
   }
 }
 

@@ -8,6 +8,11 @@ namespace {
 
 static_assert(kAnswerEnd == kConsoleEnd, "console characters pass through as answers");
 
+// Returns whether `c` is white space as scanf skips it before "%s" and "%d".
+bool IsScanfSpace(int c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 // Returns the first character that is not white space, consumed.
 int SkipSpace(AnswerSource source) {
   int c = source.read(source.context);

@@ -13,11 +13,6 @@ inline constexpr std::string_view kLogNamePrompt =
 inline constexpr std::string_view kModulePrompt = "select the module ( 0:id, 1:id+1): \n";
 inline constexpr std::string_view kChannelPrompt = "specify the channel number (0~11): \n";
 
-// Returns whether `c` is white space as scanf skips it before "%s" and "%d".
-inline bool IsScanfSpace(int c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // Where answers come from: `read` returns the next character or kAnswerEnd, `unread` gives one
 // character back for the next `read`.
 inline constexpr int kAnswerEnd = -1;

@@ -1,13 +1,28 @@
-// tezconv: converts one channel of a sample log into an engineering-value file and a raw-count
-// file, after three questions to the operator.
+// tezconv: with no arguments, converts one channel of a sample log into an engineering-value file
+// and a raw-count file after three questions to the operator.
 #include "console.h"
 #include "conversion.h"
 #include "dialogue.h"
 #include "escape_wait.h"
 #include "file_access.h"
+#include "log_layout.h"
+#include "log_name.h"
 #include "output_files.h"
 #include "run_parameters.h"
 #include "sample_log.h"
+
+namespace {
+
+// Writes one output file, telling a short one. Returns false when it could not be created.
+bool WriteOutput(TextFileWrite (*write)(const RunParameters&), const RunParameters& run) {
+  const TextFileWrite written = write(run);
+  if (written == TextFileWrite::kShort) {
+    ConsoleWrite(kWriteErrorText);
+  }
+  return written != TextFileWrite::kNotCreated;
+}
+
+}  // namespace
 
 int main() {
   static constexpr std::string_view kOpenFailedText = "failed to open file! \n";
@@ -30,18 +45,23 @@ int main() {
     WaitForEscape();
     return 0;
   }
-  // The remaining early ends are silent, and leave the log to the end of the program.
+  // The early ends from here on are silent. These two leave the log open to the end of the
+  // program.
   if (run.channel >= kChannelsPerModule) {
     return 0;
   }
-  if (!ReadSampleLog(log)) {
+  const SampleLogRead read = ReadSampleLog(log);
+  if (read == SampleLogRead::kNoMemory) {
     return 0;
+  }
+  if (read == SampleLogRead::kShort) {
+    ConsoleWrite(kReadErrorText);
   }
   if (!PrepareTextBuffers()) {
     return 0;
   }
   ConvertChannel(run);
-  if (!WriteOutputFiles(run)) {
+  if (!WriteOutput(WriteEngFile, run) || !WriteOutput(WriteRawFile, run)) {
     return 0;
   }
   ConsoleWrite(kDoneText);

@@ -2,9 +2,8 @@
 
 #include <charconv>
 
-#include "console.h"
-#include "conversion.h"
 #include "file_access.h"
+#include "run_state.h"
 
 namespace {
 
@@ -35,11 +34,11 @@ TezString OutputFileName(std::string_view kind, std::uint16_t id, std::uint16_t 
   return name;
 }
 
-bool WriteTextFile(const TezString& name, const char* text, std::uint32_t size,
-                   std::uint32_t blockBytes) {
+TextFileWrite WriteTextFile(const TezString& name, const char* text, std::uint32_t size,
+                            std::uint32_t blockBytes) {
   TezFileHandle file = TezFile_Open(name.c_str(), 0, 1);
   if (file == nullptr) {
-    return false;
+    return TextFileWrite::kNotCreated;
   }
   bool failed = false;
   for (std::uint32_t offset = 0; offset < size && !failed; offset += blockBytes) {
@@ -48,17 +47,15 @@ bool WriteTextFile(const TezString& name, const char* text, std::uint32_t size,
   }
   // A close that fails counts as a failed write too.
   failed = TezFile_Close(file) != 0 || failed;
-  if (failed) {
-    ConsoleWrite(kWriteErrorText);
-  }
-  return true;
+  return failed ? TextFileWrite::kShort : TextFileWrite::kWhole;
 }
 
-bool WriteOutputFiles(const RunParameters& run) {
-  if (!WriteTextFile(OutputFileName("eng", run.id, run.channel, run.logName), engText,
-                     kEngTextBytes, kEngBlockBytes)) {
-    return false;
-  }
+TextFileWrite WriteEngFile(const RunParameters& run) {
+  return WriteTextFile(OutputFileName("eng", run.id, run.channel, run.logName), engText,
+                       kEngTextBytes, kEngBlockBytes);
+}
+
+TextFileWrite WriteRawFile(const RunParameters& run) {
   return WriteTextFile(OutputFileName("raw", run.id, run.channel, run.logName), rawText,
                        kRawTextBytes, kRawBlockBytes);
 }

@@ -1,6 +1,6 @@
-// The two converted files, written into the working directory: "module<id>_ch<channel>_eng_"
-// and "module<id>_ch<channel>_raw_" followed by the log's name as typed, each one whole text
-// buffer byte for byte, zero bytes included.
+// The dialogue run's two converted files, written into the working directory:
+// "module<id>_ch<channel>_eng_" and "module<id>_ch<channel>_raw_" followed by the log's name as
+// typed, each one whole text buffer byte for byte, zero bytes included.
 #pragma once
 
 #include <cstdint>
@@ -18,13 +18,17 @@ inline constexpr std::string_view kWriteErrorText = "TezFile_WriteString error!"
 TezString OutputFileName(std::string_view kind, std::uint16_t id, std::uint16_t channel,
                          const TezString& logName);
 
-// Creates (or empties) `name` and writes the `size` bytes of `text` in blocks of `blockBytes`.
-// Returns false, printing nothing, when the file cannot be created. A short block, or a close
-// that could not write what the stream still held, prints kWriteErrorText once and ends the
-// writing of this file; the file is closed and true is returned.
-bool WriteTextFile(const TezString& name, const char* text, std::uint32_t size,
-                   std::uint32_t blockBytes);
+enum class TextFileWrite {
+  kWhole,       // every block written and the file closed without error
+  kShort,       // a block, or the close, could not write everything; the file is closed
+  kNotCreated,  // the file could not be created
+};
 
-// Writes engText to the engineering file and then rawText to the raw file. Returns false as soon
-// as a file cannot be created (no raw file is made when the engineering file fails).
-bool WriteOutputFiles(const RunParameters& run);
+// Creates (or empties) `name` and writes the `size` bytes of `text` in blocks of `blockBytes`,
+// ending at the first short block. Prints nothing.
+TextFileWrite WriteTextFile(const TezString& name, const char* text, std::uint32_t size,
+                            std::uint32_t blockBytes);
+
+// Write engText to the engineering file and rawText to the raw file of `run`.
+TextFileWrite WriteEngFile(const RunParameters& run);
+TextFileWrite WriteRawFile(const RunParameters& run);

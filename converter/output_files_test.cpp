@@ -39,7 +39,7 @@ TEST(WriteTextFile, WritesTheWholeBufferInBlocksAndReplacesAnOldFile) {
   const fs::path path = fs::temp_directory_path() / "tez_write_text_file_test.bin";
   std::ofstream(path, std::ios::binary) << std::string(100, 'o');
   const std::string text = std::string("ab\0cd\0", 6) + std::string(24, '\0');
-  ASSERT_TRUE(WriteTextFile(path.native(), text.data(), 30, 10));
+  ASSERT_EQ(WriteTextFile(path.native(), text.data(), 30, 10), TextFileWrite::kWhole);
   std::ifstream in(path, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
   fs::remove(path);
@@ -47,19 +47,18 @@ TEST(WriteTextFile, WritesTheWholeBufferInBlocksAndReplacesAnOldFile) {
 
 TEST(WriteTextFile, AFileThatCannotBeCreatedIsReportedByTheResult) {
   const TezString name = Name("no_such_directory_here/module0_ch0_eng_x");
-  EXPECT_FALSE(WriteTextFile(name, "abc", 3, 3));
+  EXPECT_EQ(WriteTextFile(name, "abc", 3, 3), TextFileWrite::kNotCreated);
 }
 
-TEST(WriteTextFile, DataTheDeviceRefusesIsReportedOnce) {
+TEST(WriteTextFile, DataTheDeviceRefusesIsReportedByTheResultAlone) {
   if (!std::filesystem::exists("/dev/full")) {
     GTEST_SKIP() << "no /dev/full";
   }
   ::testing::internal::CaptureStdout();
   const std::string text(300, 'x');
-  const bool created = WriteTextFile(Name("/dev/full"), text.data(), 300, 100);
-  const std::string printed = ::testing::internal::GetCapturedStdout();
-  EXPECT_TRUE(created);
-  EXPECT_EQ(printed, kWriteErrorText);
+  const TextFileWrite written = WriteTextFile(Name("/dev/full"), text.data(), 300, 100);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(written, TextFileWrite::kShort);
 }
 
 }  // namespace

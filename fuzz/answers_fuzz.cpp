@@ -8,7 +8,7 @@
 
 #include "dialogue.h"
 #include "fuzz_check.h"
-#include "sample_log.h"
+#include "log_name.h"
 
 namespace {
 

@@ -14,59 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "conversion.h"
+#include "exact_text.h"
 #include "fuzz_check.h"
+#include "slots.h"
 #include "two_decimals.h"
 
 namespace {
 
 constexpr std::size_t kGuardBytes = 64;
 constexpr std::uint8_t kGuardByte = 0xA5;
-
-// The decimal digits of mantissa x 2^exponent (exponent >= 0), by doubling a digit string.
-std::string WholeDigits(std::uint32_t mantissa, int exponent) {
-  std::string digits = std::to_string(mantissa);  // most significant first
-  for (int i = 0; i < exponent; ++i) {
-    int carry = 0;
-    for (auto d = digits.rbegin(); d != digits.rend(); ++d) {
-      const int twice = (*d - '0') * 2 + carry;
-      *d = static_cast<char>('0' + twice % 10);
-      carry = twice / 10;
-    }
-    if (carry != 0) {
-      digits.insert(digits.begin(), '1');
-    }
-  }
-  return digits;
-}
-
-// "%.2f" of the float with these bits, halfway cases away from zero, on its exact value.
-std::string ExactText(std::uint32_t bits) {
-  const std::string sign = (bits >> 31) != 0 ? "-" : "";
-  const std::uint32_t biased = bits >> 23 & 0xFF;
-  const std::uint32_t fraction = bits & 0x7FFFFF;
-  if (biased == 0xFF) {
-    return sign + (fraction != 0 ? "nan" : "inf");
-  }
-  const std::uint32_t mantissa = biased == 0 ? fraction : fraction | 0x800000;
-  const int exponent = biased == 0 ? -149 : static_cast<int>(biased) - 150;
-  if (exponent >= 0) {
-    return sign + WholeDigits(mantissa, exponent) + ".00";
-  }
-  // mantissa x 100 < 2^31: from a shift of 32 on, the value is below 0.005 and rounds to 0.
-  const int shift = -exponent;
-  std::uint64_t hundredths = 0;
-  if (shift < 32) {
-    const std::uint64_t scaled = std::uint64_t{mantissa} * 100;
-    const std::uint64_t remainder = scaled & ((std::uint64_t{1} << shift) - 1);
-    hundredths = (scaled >> shift) + (remainder >= (std::uint64_t{1} << (shift - 1)) ? 1 : 0);
-  }
-  std::string cents = std::to_string(hundredths % 100);
-  if (cents.size() < 2) {
-    cents.insert(cents.begin(), '0');
-  }
-  return sign + std::to_string(hundredths / 100) + "." + cents;
-}
 
 // "%4d": right-aligned in four places, wider when the count needs it.
 std::string RawText(std::uint16_t count) {
@@ -87,7 +43,7 @@ void CheckTwoDecimals(std::uint32_t bits) {
   FUZZ_CHECK(out != nullptr);
   const std::size_t length = FormatTwoDecimals(std::bit_cast<float>(bits), out);
   FUZZ_CHECK(length <= kTwoDecimalsMax);
-  FUZZ_CHECK(std::string(out, length) == ExactText(bits));
+  FUZZ_CHECK(std::string(out, length) == ExactTwoDecimals(std::bit_cast<float>(bits)));
   std::free(out);
 }
 
@@ -101,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Its own heap block, so that the sanitizer also sees a write that jumps the guard zones.
   std::vector<char> block(kGuardBytes + bufferBytes + kGuardBytes, static_cast<char>(kGuardByte));
   const std::span<char> buffer(block.data() + kGuardBytes, bufferBytes);
-  ResetSlots();
+  SlotState state;
   std::uint32_t lastBits = 0;
 
   for (std::size_t at = 1; at + 6 <= size; at += 6) {
@@ -119,20 +75,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t start = position;
     if (raw) {
       const auto count = static_cast<std::uint16_t>(bits);
-      rawOffset = position;
-      FormatRawSlot(count, buffer, k);
+      state.rawOffset = position;
+      WriteRawSlot(state, count, buffer, k);
       start += k != 0 ? 5 : 0;
-      FUZZ_CHECK(rawOffset == start);
+      FUZZ_CHECK(state.rawOffset == start);
       text = RawText(count);
     } else {
       CheckTwoDecimals(bits);
-      engOffset = position;
-      FormatEngSlot(std::bit_cast<float>(bits), buffer, k);
+      state.engOffset = position;
+      WriteEngSlot(state, std::bit_cast<float>(bits), buffer, k);
       start += k != 0 ? EngStep(lastBits) : 0;
-      FUZZ_CHECK(engOffset == start);
-      FUZZ_CHECK(std::bit_cast<std::uint32_t>(lastEng) == bits);
+      FUZZ_CHECK(state.engOffset == start);
+      FUZZ_CHECK(std::bit_cast<std::uint32_t>(state.lastEng) == bits);
       lastBits = bits;
-      text = ExactText(bits);
+      text = ExactTwoDecimals(std::bit_cast<float>(bits));
     }
     text += '\n';
     text += '\0';

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "exact_text.h"
@@ -55,6 +56,15 @@ TEST(ScaleCount, OtherRangesAndResolutions) {
   EXPECT_EQ(result, 10.0F);
   ScaleCount(1.0F, 0.0F, &result, 1, 1);
   EXPECT_EQ(result, 1.0F);
+}
+
+TEST(ScaleCount, PowersOfTwoAreThoseOfTheStandardPowerFunction) {
+  // Past the double's range at both ends too: subnormals, zero and infinity.
+  for (int bits = -1100; bits <= 1100; ++bits) {
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(TwoToThePower(bits)),
+              std::bit_cast<std::uint64_t>(std::pow(2.0, bits)))
+        << "bits " << bits;
+  }
 }
 
 }  // namespace

@@ -2,32 +2,56 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// The decimal digits of mantissa x 2^exponent (exponent >= 0), by doubling a digit string.
+std::string WholeDigits(std::uint32_t mantissa, int exponent) {
+  std::string digits = std::to_string(mantissa);  // most significant first
+  for (int i = 0; i < exponent; ++i) {
+    int carry = 0;
+    for (auto d = digits.rbegin(); d != digits.rend(); ++d) {
+      const int twice = (*d - '0') * 2 + carry;
+      *d = static_cast<char>('0' + twice % 10);
+      carry = twice / 10;
+    }
+    if (carry != 0) {
+      digits.insert(digits.begin(), '1');
+    }
+  }
+  return digits;
+}
+
+}  // namespace
 
 std::string ExactTwoDecimals(float value) {
   const auto bits = std::bit_cast<std::uint32_t>(value);
-  const bool negative = (bits >> 31) != 0;
-  const int biased = static_cast<int>(bits >> 23 & 0xFF);
-  std::uint64_t mantissa = bits & 0x7FFFFF;
-  int exponent = -149;
-  if (biased != 0) {
-    mantissa |= 0x800000;
-    exponent = biased - 150;
+  const std::string sign = (bits >> 31) != 0 ? "-" : "";
+  const std::uint32_t biased = bits >> 23 & 0xFF;
+  const std::uint32_t fraction = bits & 0x7FFFFF;
+  if (biased == 0xFF) {
+    return sign + (fraction != 0 ? "nan" : "inf");
   }
-  // value = mantissa x 2^exponent, so value x 100 rounds half up by a shift.
-  std::uint64_t hundredths = mantissa * 100;
-  if (exponent < 0) {
-    const int shift = -exponent;
-    hundredths = shift >= 40 ? 0 : (hundredths + (1ULL << (shift - 1))) >> shift;
-  } else {
-    hundredths <<= exponent;
+  const std::uint32_t mantissa = biased == 0 ? fraction : fraction | 0x800000;
+  const int exponent = biased == 0 ? -149 : static_cast<int>(biased) - 150;
+  if (exponent >= 0) {
+    return sign + WholeDigits(mantissa, exponent) + ".00";
   }
-  const auto cents = static_cast<unsigned>(hundredths % 100);
-  std::string text = negative ? "-" : "";
-  text += std::to_string(hundredths / 100);
-  text += '.';
-  text += static_cast<char>('0' + cents / 10);
-  text += static_cast<char>('0' + cents % 10);
-  return text;
+  // mantissa x 100 < 2^31: from a shift of 32 on, the value is below 0.005 and rounds to 0.
+  const int shift = -exponent;
+  std::uint64_t hundredths = 0;
+  if (shift < 32) {
+    const std::uint64_t scaled = std::uint64_t{mantissa} * 100;
+    const std::uint64_t remainder = scaled & ((std::uint64_t{1} << shift) - 1);
+    hundredths = (scaled >> shift) + (remainder >= (std::uint64_t{1} << (shift - 1)) ? 1 : 0);
+  }
+  std::string cents = std::to_string(hundredths % 100);
+  if (cents.size() < 2) {
+    cents.insert(cents.begin(), '0');
+  }
+  return sign + std::to_string(hundredths / 100) + "." + cents;
 }
 
 float EngineeringValue(std::uint16_t count) {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-// The "%.2f" text of a finite float below 2^30 in magnitude, rounded half away from zero on its
-// exact value.
+// The "%.2f" text of any float, rounded half away from zero on its exact value; "inf", "nan" with
+// a minus sign when the sign bit is set.
 std::string ExactTwoDecimals(float value);
 
 // The engineering value of a count as the converter scales it: the float nearest to

@@ -1,8 +1,10 @@
-#include "sample_log.h"
+#include "log_name.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "log_layout.h"
 
 namespace {
 
@@ -46,6 +48,16 @@ TEST(LogIdFromName, MatchesTheNamePattern) {
 TEST(LogIdFromName, KeepsTheEarlierValueWhenTheNameDoesNotMatch) {
   EXPECT_EQ(LogIdFromName(Name("data.bin"), 77), 77);
   EXPECT_EQ(LogIdFromName(Name("vemo1"), 77), 1);
+}
+
+TEST(ModulePosition, TheFirstModuleIsIdAndTheSecondIdPlusOneUnwrapped) {
+  EXPECT_EQ(ModulePosition(0, 0), 0);
+  EXPECT_EQ(ModulePosition(0, 1), 1);
+  EXPECT_EQ(ModulePosition(7, 8), 1);
+  EXPECT_EQ(ModulePosition(7, 6), -1);
+  EXPECT_EQ(ModulePosition(0, 2), -1);
+  EXPECT_EQ(ModulePosition(65535, 65535), 0);
+  EXPECT_EQ(ModulePosition(65535, 0), -1);
 }
 
 TEST(CountAt, DecodesLittleEndianWhateverTheHost) {

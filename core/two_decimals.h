@@ -11,7 +11,7 @@
 
 // Room that every text of FormatTwoDecimals fits in: a sign, the 39 digits of the largest float,
 // the point and two decimals.
-inline constexpr std::size_t kTwoDecimalsMax = 44;
+inline constexpr std::size_t kTwoDecimalsMax = 1 + 39 + 1 + 2;
 
 // Writes the text of `value` to `out` (room for kTwoDecimalsMax characters, no terminating zero)
 // and returns its length. A set sign bit gives a minus sign ("-0.00" for -0.004 and for -0.0);

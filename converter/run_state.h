@@ -1,0 +1,21 @@
+// The dialogue run's own state: one log, one channel, once per program, so it lives here as the
+// run's single instance. Everything else the run calls takes its state as arguments.
+#pragma once
+
+#include <cstdint>
+
+#include "progress_line.h"
+#include "slots.h"
+
+// The whole log once ReadSampleLog has run: kLogBytes bytes, zero where the log held nothing.
+extern std::uint8_t* samples;
+
+// The two text buffers of kEngTextBytes and kRawTextBytes, zero-filled when prepared.
+extern char* engText;
+extern char* rawText;
+
+// Where the slot writers stand in engText and rawText: `engOffset`, `rawOffset`, `lastEng`.
+extern SlotState slotState;
+
+// The progress line last printed.
+extern ProgressText progressText;
