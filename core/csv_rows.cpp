@@ -1,0 +1,109 @@
+#include "csv_rows.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "log_layout.h"
+#include "slots.h"
+#include "two_decimals.h"
+
+namespace {
+
+// The widest field of a count: "8001.83", the engineering text of 65,535.
+constexpr std::size_t kValueTextMax = 7;
+// The widest time: a double of up to 309 whole digits in fixed notation, and its decimals.
+constexpr std::size_t kTimeTextMax = 1 + 309 + 1 + 30;
+// The widest sample number of an int.
+constexpr std::size_t kSampleTextMax = 11;
+
+char Separator(const CsvFormat& format) {
+  return format.decimalComma ? ';' : ',';
+}
+
+// Writes `text` with its decimal point made a comma when `comma` is set.
+char* PutDecimal(char* out, const char* text, std::size_t length, bool comma) {
+  for (std::size_t i = 0; i < length; ++i) {
+    out[i] = comma && text[i] == '.' ? ',' : text[i];
+  }
+  return out + length;
+}
+
+char* PutTime(char* out, int sample, const CsvFormat& format) {
+  // Fixed notation in the fewest digits that read back as the same double: spreadsheets and
+  // scripts take it as it is, and 0.001 stays "0.001".
+  char text[kTimeTextMax];
+  const double seconds = static_cast<double>(sample) / format.rate;
+  const std::to_chars_result result =
+      std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed);
+  const std::size_t length =
+      result.ec == std::errc() ? static_cast<std::size_t>(result.ptr - text) : 0;
+  return PutDecimal(out, text, length, format.decimalComma);
+}
+
+}  // namespace
+
+void BuildCsvValueTexts(CsvValueTexts& texts, const CsvFormat& format) {
+  texts.separator = Separator(format);
+  for (std::size_t count = 0; count < texts.texts.size(); ++count) {
+    char text[kTwoDecimalsMax];
+    std::size_t length = 0;
+    if (format.raw) {
+      length = static_cast<std::size_t>(std::to_chars(text, text + sizeof text, count).ptr - text);
+    } else {
+      length = FormatTwoDecimals(ScaleToEngineering(static_cast<std::uint16_t>(count)), text);
+    }
+    std::array<char, 8>& slot = texts.texts[count];
+    slot.fill('\0');
+    PutDecimal(slot.data(), text, length < kValueTextMax ? length : kValueTextMax,
+               format.decimalComma);
+    slot[7] = static_cast<char>(length);
+  }
+}
+
+std::string CsvHeader(std::span<const CsvColumn> columns, const CsvFormat& format) {
+  if (!format.header) {
+    return {};
+  }
+  const char separator = Separator(format);
+  std::string header = "sample";
+  if (format.rate > 0.0) {
+    header += separator;
+    header += "time_s";
+  }
+  for (const CsvColumn& column : columns) {
+    header += separator;
+    header += "module" + std::to_string(column.module) + "_ch" + std::to_string(column.channel);
+  }
+  header += '\n';
+  return header;
+}
+
+std::size_t CsvRowBytesMax(std::size_t columns, const CsvFormat& format) {
+  // Each field is copied as a whole word of 8 bytes, so the last one may reach past the line end.
+  const std::size_t time = format.rate > 0.0 ? 1 + kTimeTextMax : 0;
+  return kSampleTextMax + time + columns * (1 + kValueTextMax) + 1 + 8;
+}
+
+char* WriteCsvRows(char* out, const std::uint8_t* log, int first, int end,
+                   std::span<const CsvColumn> columns, const CsvFormat& format,
+                   const CsvValueTexts& texts) {
+  const char separator = texts.separator;
+  const bool timed = format.rate > 0.0;
+  for (int sample = first; sample < end; ++sample) {
+    out = std::to_chars(out, out + kSampleTextMax, sample).ptr;
+    if (timed) {
+      *out++ = separator;
+      out = PutTime(out, sample, format);
+    }
+    const std::uint8_t* record = log + static_cast<std::size_t>(sample) * kSampleBytes;
+    for (const CsvColumn& column : columns) {
+      const std::array<char, 8>& text =
+          texts.texts[CountAt(record, ValueIndex(0, column.position, column.channel))];
+      *out++ = separator;
+      std::memcpy(out, text.data(), text.size());
+      out += static_cast<unsigned char>(text[7]);
+    }
+    *out++ = '\n';
+  }
+  return out;
+}
