@@ -317,6 +317,11 @@ void PrepareWorker(const Conversion& conversion, Worker& worker) {
 }
 
 TezString OutputKey(const Conversion& conversion, const LogEntry& entry) {
+  const bool convertible = entry.identified && entry.facts.regular &&
+                           (conversion.options.partial || entry.facts.size == kLogBytes);
+  if (!convertible) {
+    return {};
+  }
   const TezString logName = LogName(entry.path);
   return conversion.slots ? logName : NameWithExtension(logName, "csv");
 }
@@ -358,7 +363,14 @@ int RunConvert(const ConvertOptions& options) {
     ReportFailure(conversion.reporter, directoryShown, "cannot be the output directory: " + reason);
     return ExitStatus(conversion.reporter);
   }
-  std::vector<LogEntry> logs = ListLogs(options.logs, conversion.reporter);
+  // Slot files begin with "module", never "vemo"; a CSV in the output directory is an output.
+  FileFacts outputFacts;
+  const bool outputIdentified = IdentifyFile(conversion.directory.path, outputFacts);
+  const OutputInDirectory isOutput = [&](const FileIdentity& directory, const TezString& name) {
+    return !conversion.slots && outputIdentified && directory == outputFacts.identity &&
+           NameWithExtension(name, "csv") == name;
+  };
+  std::vector<LogEntry> logs = ListLogs(options.logs, conversion.reporter, isOutput);
   RemoveOutputClashes(
       logs, [&conversion](const LogEntry& entry) { return OutputKey(conversion, entry); },
       conversion.reporter);

@@ -33,8 +33,15 @@ bool ReadLogFile(const LogFile& log, std::span<std::uint8_t> into, std::size_t& 
 // Closes `log`; nothing happens when it is not open. Reading leaves nothing a close could fail on.
 void CloseLogFile(LogFile& log);
 
-// Tells where `path` leads, following links. Returns false when it leads nowhere.
-bool IdentifyFile(const TezString& path, FileIdentity& identity);
+// What a look at a name, following links, tells without opening it.
+struct FileFacts {
+  FileIdentity identity;
+  std::uint64_t size = 0;
+  bool regular = false;
+};
+
+// Tells where `path` leads. Returns false when it leads nowhere.
+bool IdentifyFile(const TezString& path, FileFacts& facts);
 
 // Returns the system's text for the error number `error` (errno; GetLastError on Windows).
 std::string SystemReason(int error);

@@ -78,11 +78,14 @@ void CloseLogFile(LogFile& log) {
   }
 }
 
-bool IdentifyFile(const TezString& path, FileIdentity& identity) {
+bool IdentifyFile(const TezString& path, FileFacts& facts) {
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) {
     return false;
   }
-  identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  facts.identity = {static_cast<std::uint64_t>(status.st_dev),
+                    static_cast<std::uint64_t>(status.st_ino)};
+  facts.size = static_cast<std::uint64_t>(status.st_size);
+  facts.regular = S_ISREG(status.st_mode);
   return true;
 }

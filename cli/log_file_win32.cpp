@@ -83,7 +83,7 @@ void CloseLogFile(LogFile& log) {
   }
 }
 
-bool IdentifyFile(const TezString& path, FileIdentity& identity) {
+bool IdentifyFile(const TezString& path, FileFacts& facts) {
   // Opened for no access at all: enough to ask which file it is, and it never waits.
   const HANDLE file = CreateFileW(path.c_str(), 0,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -93,9 +93,12 @@ bool IdentifyFile(const TezString& path, FileIdentity& identity) {
   }
   BY_HANDLE_FILE_INFORMATION info{};
   const bool known = GetFileInformationByHandle(file, &info) != 0;
+  const bool disk = GetFileType(file) == FILE_TYPE_DISK;
   CloseHandle(file);
   if (known) {
-    identity = IdentityOf(info);
+    facts.identity = IdentityOf(info);
+    facts.size = static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    facts.regular = disk && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
   return known;
 }

@@ -21,13 +21,14 @@ struct Listing {
   Reporter& reporter;
   std::set<std::pair<std::uint64_t, std::uint64_t>> seen;  // identities listed so far
   std::unordered_set<TezString> seenUnidentified;
+  const OutputInDirectory& isOutput;
 };
 
 void AddFile(Listing& listing, TezString path) {
   LogEntry entry;
-  entry.identified = IdentifyFile(path, entry.identity);
+  entry.identified = IdentifyFile(path, entry.facts);
   if (entry.identified) {
-    if (!listing.seen.insert({entry.identity.device, entry.identity.file}).second) {
+    if (!listing.seen.insert({entry.facts.identity.device, entry.facts.identity.file}).second) {
       return;
     }
   } else if (!listing.seenUnidentified.insert(path).second) {
@@ -45,11 +46,14 @@ bool IsLogFileName(const TezString& name) {
 void AddDirectory(Listing& listing, const TezString& path) {
   std::error_code error;
   std::vector<TezString> names;
+  FileFacts facts;
+  const bool identified = IdentifyFile(path, facts);
   for (fs::directory_iterator entry(path, error), end; !error && entry != end;
        entry.increment(error)) {
     const TezString name = entry->path().filename().native();
     std::error_code statusError;
-    if (IsLogFileName(name) && entry->is_regular_file(statusError)) {
+    if (IsLogFileName(name) && entry->is_regular_file(statusError) &&
+        !(identified && listing.isOutput && listing.isOutput(facts.identity, name))) {
       names.push_back(name);
     }
   }
@@ -78,9 +82,10 @@ TezString LogName(const TezString& path) {
   return fs::path(path).filename().native();
 }
 
-std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter) {
+std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter,
+                               const OutputInDirectory& isOutput) {
   std::vector<LogEntry> logs;
-  Listing listing{logs, reporter, {}, {}};
+  Listing listing{logs, reporter, {}, {}, isOutput};
   for (const std::string& log : options.logs) {
     AddPath(listing, NativeName(log));
   }
@@ -115,7 +120,9 @@ void RemoveOutputClashes(std::vector<LogEntry>& logs,
   std::map<TezString, std::size_t> first;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < logs.size(); ++i) {
-    const auto [at, added] = first.emplace(outputKey(logs[i]), kept);
+    TezString key = outputKey(logs[i]);
+    const auto [at, added] =
+        key.empty() ? std::pair{first.end(), true} : first.emplace(std::move(key), kept);
     if (!added) {
       ReportFailure(reporter, NameBytes(logs[i].path),
                     "its outputs would replace those of " +

@@ -15,16 +15,22 @@
 
 struct LogEntry {
   TezString path;  // as given, or the directory's path joined with the file's name
-  FileIdentity identity;
+  FileFacts facts;          // when listed
   bool identified = false;  // false when the path leads nowhere (it then fails when opened)
 };
 
+// Tells, for a file of a directory named as a log, that it is no log but an output the command
+// made there earlier (its CSV in the output directory); null for none.
+using OutputInDirectory = std::function<bool(const FileIdentity& directory, const TezString& name)>;
+
 // Returns the list that `options` name. What cannot be listed (a directory or a --files-from list
 // that cannot be read, a line with a zero byte) is reported to `reporter` as failed.
-std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter);
+std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter,
+                               const OutputInDirectory& isOutput);
 
-// Removes from `logs` each that `outputKey` gives the same key as an earlier, other log, reporting
-// it as failed: its outputs would take that log's names.
+// Removes from `logs` each that `outputKey` gives the same key as an earlier log, reporting it as
+// failed: its outputs would take that log's names. A log whose key is "" claims no names (one
+// that will fail anyway, so that the CSV beside a log, named like it, takes nothing from it).
 void RemoveOutputClashes(std::vector<LogEntry>& logs,
                          const std::function<TezString(const LogEntry&)>& outputKey,
                          Reporter& reporter);

@@ -140,5 +140,10 @@ void DiscardOutput(OutputDirectory& directory, OutputFile& output) {
 
 bool OutputExists(const OutputDirectory& directory, const TezString& name,
                   FileIdentity& identity) {
-  return IdentifyFile(InDirectory(directory, name.c_str()), identity);
+  FileFacts facts;
+  if (!IdentifyFile(InDirectory(directory, name.c_str()), facts)) {
+    return false;
+  }
+  identity = facts.identity;
+  return true;
 }
