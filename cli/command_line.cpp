@@ -31,13 +31,15 @@ std::string UsageText(const CLI::App& app, const std::string& problem) {
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(std::vector<std::string> arguments) {
-  CLI::App app("Converts sample logs of the 24-channel measuring device into text.\n"
-               "With no arguments it asks for a log, a module and a channel instead.",
-               "tezconv");
+  CLI::App app(
+      "Converts sample logs of the 24-channel measuring device into text.\n"
+      "With no arguments it asks for a log, a module and a channel instead.",
+      "tezconv");
   app.set_version_flag("--version", "");
   app.require_subcommand(1);
-  app.footer("Exit status: 0 when every log was done, 1 when any failed, 2 for a wrong command "
-             "line.");
+  app.footer(
+      "Exit status: 0 when every log was done, 1 when any failed, 2 for a wrong command "
+      "line.");
   std::vector<std::pair<CLI::App*, CommandRun>> defined;
   for (const Command& command : Commands()) {
     CLI::App* sub = app.add_subcommand(command.name, command.help);

@@ -8,7 +8,7 @@
 #include <vector>
 
 struct ParsedCommandLine {
-  int exitStatus = 0;         // when there is nothing to run
+  int exitStatus = 0;          // when there is nothing to run
   std::string standardOutput;  // to print: help or the version
   std::string standardError;   // to print: a usage message
   std::function<int()> run;    // the command to run, when there is one

@@ -88,10 +88,11 @@ void AddOptions(CLI::App& app, ConvertOptions& options) {
                "a log whose outputs all exist is not converted again");
   app.add_flag("--partial", options.partial,
                "convert the whole samples of a log of another size than 2,880,000 bytes");
-  app.footer("Outputs: DIR/<log name without its extension>.csv, or for slots "
-             "module<M>_ch<C>_eng_<log name> and module<M>_ch<C>_raw_<log name> per channel, M "
-             "the module's own number.\nExit status: 0 when every log was converted or skipped, "
-             "1 when any failed, 2 for a wrong command line.");
+  app.footer(
+      "Outputs: DIR/<log name without its extension>.csv, or for slots "
+      "module<M>_ch<C>_eng_<log name> and module<M>_ch<C>_raw_<log name> per channel, M "
+      "the module's own number.\nExit status: 0 when every log was converted or skipped, "
+      "1 when any failed, 2 for a wrong command line.");
 }
 
 std::vector<Column> ChosenColumns(const LogOptions& options) {
@@ -144,9 +145,9 @@ std::string OutputOverLog(const OutputDirectory& directory, const std::vector<Te
   return "";
 }
 
-// Reads the log into the worker's buffer, zero past what it holds. Returns the whole samples to
-// convert, or -1 after telling why there are none.
-int ReadLog(Conversion& conversion, Worker& worker, const LogEntry& entry) {
+// Reads the log into the worker's buffer, zero past what it holds, and tells its size in
+// `logBytes`. Returns the whole samples to convert, or -1 after telling why there are none.
+int ReadLog(Conversion& conversion, Worker& worker, const LogEntry& entry, std::size_t& logBytes) {
   std::string reason;
   LogFile log;
   if (!OpenLogFile(entry.path, log, reason)) {
@@ -163,8 +164,9 @@ int ReadLog(Conversion& conversion, Worker& worker, const LogEntry& entry) {
   if (log.size != kLogBytes && !conversion.options.partial) {
     CloseLogFile(log);
     ReportFailure(conversion.reporter, NameBytes(entry.path),
-                  "its size is " + sizeText + ", not 2,880,000 (--partial converts its whole "
-                  "samples)");
+                  "its size is " + sizeText +
+                      ", not 2,880,000 (--partial converts its whole "
+                      "samples)");
     return -1;
   }
   std::size_t bytes = 0;
@@ -187,7 +189,7 @@ int ReadLog(Conversion& conversion, Worker& worker, const LogEntry& entry) {
   }
   // A short log's missing samples count as zero, as in the dialogue run.
   std::memset(worker.log.data() + bytes, 0, worker.log.size() - bytes);
-  conversion.tally.bytes.fetch_add(bytes, std::memory_order_relaxed);
+  logBytes = bytes;
   return samples;
 }
 
@@ -252,7 +254,8 @@ void ConvertLog(Conversion& conversion, Worker& worker, const LogEntry& entry) {
     conversion.tally.skipped.fetch_add(1, std::memory_order_relaxed);
     return;
   }
-  const int samples = ReadLog(conversion, worker, entry);
+  std::size_t logBytes = 0;
+  const int samples = ReadLog(conversion, worker, entry, logBytes);
   if (samples < 0) {
     conversion.tally.failed.fetch_add(1, std::memory_order_relaxed);
     return;
@@ -274,9 +277,9 @@ void ConvertLog(Conversion& conversion, Worker& worker, const LogEntry& entry) {
       for (std::size_t done = 0; done < i; ++done) {
         DiscardOutput(conversion.directory, worker.outputs[done]);
       }
-      ReportFailure(conversion.reporter, NameBytes(entry.path),
-                    "cannot write " + EscapedName(NameBytes(worker.outputNames[i])) + ": " +
-                        reason);
+      ReportFailure(
+          conversion.reporter, NameBytes(entry.path),
+          "cannot write " + EscapedName(NameBytes(worker.outputNames[i])) + ": " + reason);
       conversion.tally.failed.fetch_add(1, std::memory_order_relaxed);
       return;
     }
@@ -284,14 +287,14 @@ void ConvertLog(Conversion& conversion, Worker& worker, const LogEntry& entry) {
   bool committed = true;
   for (std::size_t i = 0; i < worker.outputNames.size(); ++i) {
     if (committed) {
-      committed = CommitOutput(conversion.directory, worker.outputs[i], worker.outputNames[i],
-                               reason);
+      committed =
+          CommitOutput(conversion.directory, worker.outputs[i], worker.outputNames[i], reason);
       if (committed) {
         conversion.tally.files.fetch_add(1, std::memory_order_relaxed);
       } else {
-        ReportFailure(conversion.reporter, NameBytes(entry.path),
-                      "cannot name " + EscapedName(NameBytes(worker.outputNames[i])) + ": " +
-                          reason);
+        ReportFailure(
+            conversion.reporter, NameBytes(entry.path),
+            "cannot name " + EscapedName(NameBytes(worker.outputNames[i])) + ": " + reason);
       }
     } else {
       DiscardOutput(conversion.directory, worker.outputs[i]);
@@ -299,7 +302,9 @@ void ConvertLog(Conversion& conversion, Worker& worker, const LogEntry& entry) {
   }
   if (!committed) {
     conversion.tally.failed.fetch_add(1, std::memory_order_relaxed);
+    return;
   }
+  conversion.tally.bytes.fetch_add(logBytes, std::memory_order_relaxed);
 }
 
 void PrepareWorker(const Conversion& conversion, Worker& worker) {
@@ -355,7 +360,8 @@ int RunConvert(const ConvertOptions& options) {
   conversion.csv.header = !options.noHeader;
   conversion.csv.rate = options.rate.empty() ? 0.0 : ParseRate(options.rate);
 
-  const std::string directoryShown = options.outputDirectory.empty() ? "." : options.outputDirectory;
+  const std::string directoryShown =
+      options.outputDirectory.empty() ? "." : options.outputDirectory;
   std::string reason;
   // A test hook: named temporaries also where the system has unnamed ones.
   conversion.directory.namedOnly = std::getenv("TEZCONV_NAMED_TEMPORARIES") != nullptr;
@@ -376,7 +382,8 @@ int RunConvert(const ConvertOptions& options) {
       conversion.reporter);
   conversion.tally.logs = logs.size();
 
-  const unsigned jobs = std::min<std::size_t>(JobsToRun(options.logs), std::max<std::size_t>(logs.size(), 1));
+  const unsigned jobs =
+      std::min<std::size_t>(JobsToRun(options.logs), std::max<std::size_t>(logs.size(), 1));
   if (!PrepareLiveTemporaries(jobs * kOutputsPerLogMax, conversion.directory.live)) {
     ReportFailure(conversion.reporter, directoryShown, "no memory for the conversion");
     CloseOutputDirectory(conversion.directory);
@@ -396,7 +403,9 @@ int RunConvert(const ConvertOptions& options) {
   };
   std::function<void()> tick;
   if (conversion.reporter.showProgress) {
-    tick = [&] { ShowProgress(conversion.reporter, ProgressText(CountsNow(conversion.tally), elapsed())); };
+    tick = [&] {
+      ShowProgress(conversion.reporter, ProgressText(CountsNow(conversion.tally), elapsed()));
+    };
   }
   RunWorkers(
       logs.size(), jobs,

@@ -53,9 +53,8 @@ bool ReadLogFile(const LogFile& log, std::span<std::uint8_t> into, std::size_t& 
                  std::string& reason) {
   bytes = 0;
   while (bytes < into.size()) {
-    const ssize_t got =
-        pread(static_cast<int>(log.handle), into.data() + bytes, into.size() - bytes,
-              static_cast<off_t>(bytes));
+    const ssize_t got = pread(static_cast<int>(log.handle), into.data() + bytes,
+                              into.size() - bytes, static_cast<off_t>(bytes));
     if (got < 0 && errno == EINTR) {
       continue;
     }

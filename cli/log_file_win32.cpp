@@ -31,9 +31,9 @@ FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
 }  // namespace
 
 bool OpenLogFile(const TezString& path, LogFile& log, std::string& reason) {
-  const HANDLE file =
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     reason = error == ERROR_ACCESS_DENIED &&
@@ -63,8 +63,8 @@ bool ReadLogFile(const LogFile& log, std::span<std::uint8_t> into, std::size_t& 
   while (bytes < into.size()) {
     const std::size_t left = into.size() - bytes;
     DWORD got = 0;
-    if (ReadFile(file, into.data() + bytes, left < 0x40000000 ? static_cast<DWORD>(left) : 0x40000000,
-                 &got, nullptr) == 0) {
+    if (ReadFile(file, into.data() + bytes,
+                 left < 0x40000000 ? static_cast<DWORD>(left) : 0x40000000, &got, nullptr) == 0) {
       reason = SystemReason(static_cast<int>(GetLastError()));
       return false;
     }
@@ -85,9 +85,9 @@ void CloseLogFile(LogFile& log) {
 
 bool IdentifyFile(const TezString& path, FileFacts& facts) {
   // Opened for no access at all: enough to ask which file it is, and it never waits.
-  const HANDLE file = CreateFileW(path.c_str(), 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file =
+      CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return false;
   }

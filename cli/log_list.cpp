@@ -126,8 +126,7 @@ void RemoveOutputClashes(std::vector<LogEntry>& logs,
     if (!added) {
       ReportFailure(reporter, NameBytes(logs[i].path),
                     "its outputs would replace those of " +
-                        EscapedName(NameBytes(logs[at->second].path)) +
-                        ", a log of the same name");
+                        EscapedName(NameBytes(logs[at->second].path)) + ", a log of the same name");
       continue;
     }
     if (kept != i) {

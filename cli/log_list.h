@@ -14,7 +14,7 @@
 #include "tez_char.h"
 
 struct LogEntry {
-  TezString path;  // as given, or the directory's path joined with the file's name
+  TezString path;           // as given, or the directory's path joined with the file's name
   FileFacts facts;          // when listed
   bool identified = false;  // false when the path leads nowhere (it then fails when opened)
 };

@@ -27,7 +27,7 @@ struct LogOptions {
 
 // Which values of each sample a command reads.
 struct ValueChoice {
-  std::array<bool, kModulesPerLog> positions{};      // 0: the log's first module, 1: its second
+  std::array<bool, kModulesPerLog> positions{};     // 0: the log's first module, 1: its second
   std::array<bool, kChannelsPerModule> channels{};  // channels 0-11
 };
 

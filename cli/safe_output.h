@@ -15,16 +15,16 @@
 
 struct OutputDirectory {
   TezString path;
-  LiveDirectory live;                    // the directory as its temporaries' handlers know it
-  std::atomic<std::uint64_t> serial{0};  // numbers the temporaries' names
+  LiveDirectory live;                     // the directory as its temporaries' handlers know it
+  std::atomic<std::uint64_t> serial{0};   // numbers the temporaries' names
   std::atomic<bool> unnamedFails{false};  // the file system has no unnamed temporaries
   bool namedOnly = false;                 // never try unnamed temporaries
 };
 
 struct OutputFile {
-  std::intptr_t handle = -1;           // while open
+  std::intptr_t handle = -1;             // while open
   TezChar name[kTemporaryNameMax] = {};  // its temporary name once it has one
-  int livePlace = -1;                  // its place among the live temporaries
+  int livePlace = -1;                    // its place among the live temporaries
 };
 
 // Opens the directory `path`, made with its parents when missing, for the outputs of a call.
@@ -56,5 +56,4 @@ bool CommitOutput(OutputDirectory& directory, OutputFile& output, const TezStrin
 void DiscardOutput(OutputDirectory& directory, OutputFile& output);
 
 // Tells whether `name` exists in the directory, and which file it is.
-bool OutputExists(const OutputDirectory& directory, const TezString& name,
-                  FileIdentity& identity);
+bool OutputExists(const OutputDirectory& directory, const TezString& name, FileIdentity& identity);

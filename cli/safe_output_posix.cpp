@@ -181,8 +181,7 @@ void DiscardOutput(OutputDirectory& directory, OutputFile& output) {
   Forget(output);
 }
 
-bool OutputExists(const OutputDirectory& directory, const TezString& name,
-                  FileIdentity& identity) {
+bool OutputExists(const OutputDirectory& directory, const TezString& name, FileIdentity& identity) {
   struct stat status {};
   if (fstatat(DirectoryFd(directory), name.c_str(), &status, 0) != 0) {
     return false;

@@ -55,9 +55,9 @@ bool CreateOutput(OutputDirectory& directory, OutputFile& output, std::string& r
       return false;
     }
     // FILE_SHARE_DELETE lets the Ctrl+C handler remove it while a worker writes it.
-    const HANDLE file = CreateFileW(InDirectory(directory, output.name).c_str(), GENERIC_WRITE,
-                                    FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
+    const HANDLE file =
+        CreateFileW(InDirectory(directory, output.name).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       output.handle = reinterpret_cast<std::intptr_t>(file);
       return true;
@@ -138,8 +138,7 @@ void DiscardOutput(OutputDirectory& directory, OutputFile& output) {
   Forget(output);
 }
 
-bool OutputExists(const OutputDirectory& directory, const TezString& name,
-                  FileIdentity& identity) {
+bool OutputExists(const OutputDirectory& directory, const TezString& name, FileIdentity& identity) {
   FileFacts facts;
   if (!IdentifyFile(InDirectory(directory, name.c_str()), facts)) {
     return false;

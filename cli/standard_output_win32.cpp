@@ -14,8 +14,8 @@ bool WriteStandardOutput(std::string_view text) {
   DWORD written = 0;
   if (GetConsoleMode(stream, &mode) != 0) {
     const std::wstring wide = NativeName(text);
-    return WriteConsoleW(stream, wide.data(), static_cast<DWORD>(wide.size()), &written,
-                         nullptr) != 0;
+    return WriteConsoleW(stream, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) !=
+           0;
   }
   while (!text.empty()) {
     if (WriteFile(stream, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) == 0 ||

@@ -17,8 +17,7 @@ struct Pool {
   unsigned running = 0;
 };
 
-void Work(Pool& pool, unsigned worker,
-          const std::function<void(unsigned, std::size_t)>& work) {
+void Work(Pool& pool, unsigned worker, const std::function<void(unsigned, std::size_t)>& work) {
   for (std::size_t item = pool.next.fetch_add(1); item < pool.count;
        item = pool.next.fetch_add(1)) {
     work(worker, item);
