@@ -424,8 +424,8 @@ TEST(ConvertFaults, NamesWithALineEndOrNotUtf8) {
   const std::string latin1 = "vemo00_\xe9t\xe9.txt";
   WriteBytes(dir.path / lineEnd, ConstantLog(5));
   WriteBytes(dir.path / latin1, ConstantLog(6));
-  const ProgramResult run =
-      Convert(dir.path, {"-q", lineEnd, latin1, "vemo00_\x1b[2Jgone\n.txt", "missing\xff\r.txt"});
+  const ProgramResult run = Convert(dir.path, {"-q", "-j", "1", lineEnd, latin1,
+                                               "vemo00_\x1b[2Jgone\n.txt", "missing\xff\r.txt"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.errors,
             "tezconv: vemo00_\\x1b[2Jgone\\n.txt: No such file or directory\n"
