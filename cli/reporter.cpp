@@ -11,7 +11,10 @@ std::string ClearText(const std::string& shown) {
   if (shown.empty()) {
     return {};
   }
-  return "\r" + std::string(shown.size(), ' ') + "\r";
+  std::string text(shown.size() + 2, ' ');
+  text.front() = '\r';
+  text.back() = '\r';
+  return text;
 }
 
 void WriteLineLocked(Reporter& reporter, std::string_view line) {
