@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "terminal_mode.h"
+#include "terminal_wait_mode.h"
 
 namespace {
 

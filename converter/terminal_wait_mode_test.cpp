@@ -1,4 +1,4 @@
-#include "terminal_mode.h"
+#include "terminal_wait_mode.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
