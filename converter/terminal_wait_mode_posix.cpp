@@ -70,8 +70,12 @@ struct sigaction OurAction(int number) {
 }
 
 void EndBySignal(int number) {
+  // The raise can return before the default action ends the program, as under ThreadSanitizer,
+  // which defers signals.
+  const int savedErrno = errno;
   PutSettingsBack();
   raise(number);
+  errno = savedErrno;
 }
 
 void OnStop(int number) {
