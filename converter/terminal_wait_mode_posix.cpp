@@ -1,5 +1,6 @@
 #include <errno.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -123,6 +124,10 @@ void PutSignalActionsBack() {
 
 }  // namespace
 
+namespace {
+
+// No line editing and no echo, reads that return at once; everything else, such as Ctrl+C
+// sending SIGINT, as in `saved`.
 termios EscapeWaitMode(const termios& saved) {
   termios mode = saved;
   mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -130,6 +135,8 @@ termios EscapeWaitMode(const termios& saved) {
   mode.c_cc[VTIME] = 0;
   return mode;
 }
+
+}  // namespace
 
 bool TerminalTake(int fd) {
   static bool exitHandlerSet = false;
