@@ -25,6 +25,14 @@ constexpr Limit kStillWaiting = milliseconds(600);
 // A lone Escape must end the wait this soon, as a person would feel it.
 constexpr Limit kPrompt = milliseconds(2000);
 
+// Under ThreadSanitizer, whose signal handling stands between the program's handlers and the
+// system, the stop that the SIGTSTP handler raises does not stop the program.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kRaisedStopsStop = false;
+#else
+constexpr bool kRaisedStopsStop = true;
+#endif
+
 // The terminal turns each line end into CR LF.
 const std::string kDoneOnScreen = "Press <ESC> to stop...\r\n";
 const std::string kOpenFailedOnScreen = "failed to open file! \r\n";
@@ -143,6 +151,9 @@ TEST(TerminalWait, ASignalDuringTheWaitGivesTheTerminalBackAndEndsTheProgramAsIt
 }
 
 TEST(TerminalWait, CtrlZGivesTheTerminalBackWhileStoppedAndContinuedItIsWaitingAgain) {
+  if (!kRaisedStopsStop) {
+    GTEST_SKIP() << "a stop raised in a signal handler does not stop a ThreadSanitizer build";
+  }
   const ScratchDirectory dir;
   TerminalRun run;
   TerminalOptions options;
