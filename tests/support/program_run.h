@@ -24,6 +24,9 @@ struct ProgramOptions {
   std::vector<std::string> environment = {};
   // Polled while the program runs; SIGINT goes to it once this returns true.
   std::function<bool()> interruptWhen = {};
+  // Standard output's reader goes away, closing its end of the pipe, once it has read this many
+  // bytes; 0: it reads to the end.
+  std::size_t outputReadLimit = 0;
 };
 
 // The exit status of a child that was to run unprivileged and could not drop root.

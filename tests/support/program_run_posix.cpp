@@ -40,6 +40,8 @@ std::vector<char*> ArgumentVector(const ProgramOptions& options) {
 [[noreturn]] void StartChild(const std::filesystem::path& directory, const ProgramOptions& options,
                              int input, int output, int errors, uid_t nobodyUid, gid_t nobodyGid) {
   setsid();
+  // The test ignores SIGPIPE; the program must not depend on having been started so.
+  signal(SIGPIPE, SIG_DFL);
   if (options.closeInput) {
     close(STDIN_FILENO);
   } else {
@@ -157,12 +159,20 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const ProgramOp
       } else {
         result.output.append(buffer, static_cast<std::size_t>(n));
       }
+      if (outputOpen && options.outputReadLimit != 0 &&
+          result.output.size() >= options.outputReadLimit) {
+        close(fromChild[0]);
+        fromChild[0] = -1;
+        outputOpen = false;
+      }
     }
   }
   if (inputOpen) {
     close(toChild[1]);
   }
-  close(fromChild[0]);
+  if (fromChild[0] >= 0) {
+    close(fromChild[0]);
+  }
   close(errorsFromChild[0]);
   int status = 0;
   waitpid(child, &status, 0);
