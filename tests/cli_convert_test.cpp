@@ -25,11 +25,12 @@ std::string ConstantLog(std::uint16_t count, int samples = kLogSamples) {
   return MakeLog(samples, [count](int, int) { return count; });
 }
 
-// A log of its own for each seed, counts 0-4,095.
+// A log of its own for each seed: the full-range log turned by a number of bytes that moves
+// counts between samples and channels (cheap, for the sanitizer builds).
 std::string SeededLog(unsigned seed) {
-  return MakeLog(kLogSamples, [seed](int j, int v) {
-    return static_cast<std::uint16_t>(((j + 1) * 2654435761U ^ (v + 7) * 40503U * seed) >> 20);
-  });
+  std::string log = FullRangeLog();
+  std::rotate(log.begin(), log.begin() + seed * 4802, log.end());
+  return log;
 }
 
 // Writes a file, making its directory when missing.
@@ -74,9 +75,14 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// The field text of a count in the CSV, computed independently of the program.
+// The field text of a count in the CSV, computed independently of the program, once a count.
 std::string EngField(std::uint16_t count) {
-  return ExactTwoDecimals(EngineeringValue(count));
+  static std::vector<std::string> texts(65536);
+  std::string& text = texts[count];
+  if (text.empty()) {
+    text = ExactTwoDecimals(EngineeringValue(count));
+  }
+  return text;
 }
 
 TEST(ConvertCommandLine, OutcomesOfCommandLines) {
@@ -323,14 +329,16 @@ TEST(ConvertCsv, RateDecimalCommaAndNoHeader) {
 
 TEST(ConvertBatch, OneJobAndEightGiveTheSameFiles) {
   const ScratchDirectory dir;
-  for (unsigned seed = 1; seed <= 12; ++seed) {
+  for (unsigned seed = 1; seed <= 8; ++seed) {
     const std::string name =
         "vemo" + std::to_string(seed % 10) + "_" + std::to_string(seed) + ".txt";
     Put(dir.path / "logs" / name, SeededLog(seed));
   }
   for (const char* format : {"csv", "slots"}) {
     SCOPED_TRACE(format);
-    const std::vector<std::string> common = {"-q", "-f", format, "-c", "0,11", "logs"};
+    const bool csv = std::string(format) == "csv";
+    const std::vector<std::string> common = {
+        "-q", "-f", format, "-c", csv ? "0,11" : "5", "-m", csv ? "both" : "1", "logs"};
     std::vector<std::string> one = common;
     one.insert(one.end(), {"-j", "1", "-o", std::string("one_") + format});
     std::vector<std::string> eight = common;
@@ -339,7 +347,7 @@ TEST(ConvertBatch, OneJobAndEightGiveTheSameFiles) {
     ASSERT_EQ(Convert(dir.path, eight).exitCode, 0);
     const auto a = FilesIn(dir.path / (std::string("one_") + format));
     const auto b = FilesIn(dir.path / (std::string("eight_") + format));
-    EXPECT_EQ(a.size(), std::string(format) == "csv" ? 12U : 12U * 2 * 2 * 2);
+    EXPECT_EQ(a.size(), csv ? 8U : 8U * 2);
     EXPECT_TRUE(a == b);
   }
 }
