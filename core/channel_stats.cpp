@@ -63,6 +63,7 @@ std::vector<CountRange> CountEnvelope(std::span<const std::uint8_t> log, int sam
       if (range.samples == 0 || count > range.high) {
         range.high = count;
       }
+      range.last = count;
       range.aboveTwelveBits = range.aboveTwelveBits || count > kLargestCount;
       ++range.samples;
     }

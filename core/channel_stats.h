@@ -31,6 +31,7 @@ struct CountRange {
   int samples = 0;  // samples under the column; 0 for a column past the log's end
   std::uint16_t low = 0;
   std::uint16_t high = 0;
+  std::uint16_t last = 0;        // the count of the column's last sample
   bool aboveTwelveBits = false;  // some count under the column is above 4,095
 };
 

@@ -162,6 +162,7 @@ TEST(CountEnvelope, EverySampleUnderExactlyOneColumn) {
       CountRange& e = expected[x];
       e.low = seen[x] && e.low < count ? e.low : count;
       e.high = seen[x] && e.high > count ? e.high : count;
+      e.last = count;
       e.aboveTwelveBits = e.aboveTwelveBits || count > 4095;
       ++e.samples;
       seen[x] = true;
@@ -173,6 +174,7 @@ TEST(CountEnvelope, EverySampleUnderExactlyOneColumn) {
       EXPECT_EQ(ranges[x].samples, expected[x].samples) << where;
       EXPECT_EQ(ranges[x].low, expected[x].low) << where;
       EXPECT_EQ(ranges[x].high, expected[x].high) << where;
+      EXPECT_EQ(ranges[x].last, expected[x].last) << where;
       EXPECT_EQ(ranges[x].aboveTwelveBits, expected[x].aboveTwelveBits) << where;
       total += ranges[x].samples;
     }
