@@ -114,7 +114,8 @@ std::string InfoTable(const LogInfo& info) {
                       Right(std::to_string(stats.aboveTwelveBits), 7) + " " +
                       Left(stats.constant ? "yes" : "no", 8);
     if (!channel.sparkline.empty()) {
-      row += " " + Sparkline(channel.sparkline);
+      row += ' ';
+      row += Sparkline(channel.sparkline);
     }
     while (!row.empty() && row.back() == ' ') {
       row.pop_back();
