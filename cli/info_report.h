@@ -10,12 +10,6 @@
 #include "channel_stats.h"
 #include "log_start.h"
 
-// A channel to report: its module's position in each sample (0: first, 1: second) and 0-11.
-struct ChannelPick {
-  int position = 0;
-  int channel = 0;
-};
-
 struct ChannelInfo {
   std::uint32_t module = 0;  // the module's own number: id, or id + 1 for the second
   int channel = 0;

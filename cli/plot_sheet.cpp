@@ -9,13 +9,14 @@
 namespace {
 
 constexpr int kMargin = 16;
-constexpr int kTitleHeight = 36;
+constexpr int kTitleHeight = 46;  // the name, and a line of facts under it
 constexpr int kPanelsPerRow = 4;
 constexpr int kPanelLeft = 34;   // room for the grid labels
 constexpr int kPanelRight = 14;  // between a panel and the next
 constexpr int kPanelTop = 26;    // the label and the band of marks for counts above 4,095
 constexpr int kPanelBottom = 10;
 constexpr int kModuleGap = 12;
+constexpr int kPanelsWideMin = 2;  // room for the title
 constexpr int kPanelWidth = kPanelLeft + kPlotColumns + kPanelRight;
 constexpr int kPanelHeight = kPanelTop + kPlotRows + kPanelBottom;
 
@@ -123,6 +124,20 @@ void AppendPanel(std::string& svg, const PlotPanel& panel, PlotBox box, int samp
 
 }  // namespace
 
+void AddPlotPanels(PlotSheet& sheet, std::span<const std::uint8_t> log,
+                   std::span<const ChannelPick> picks, std::uint16_t firstModule) {
+  for (const ChannelPick& pick : picks) {
+    PlotPanel panel;
+    panel.module = std::uint32_t{firstModule} + static_cast<std::uint32_t>(pick.position);
+    panel.channel = pick.channel;
+    panel.columns =
+        CountEnvelope(log, sheet.samples, pick.position, pick.channel, kSampleCount, kPlotColumns);
+    panel.aboveTwelveBits =
+        ComputeChannelStats(log, sheet.samples, pick.position, pick.channel).aboveTwelveBits;
+    sheet.panels.push_back(std::move(panel));
+  }
+}
+
 int PlotRow(std::uint16_t count) {
   const int clipped = count > kLargestCount ? kLargestCount : count;
   // Rounded to the nearest row: 4,095 on row 0, 0 on the last.
@@ -147,7 +162,7 @@ std::vector<PlotBox> PlotLayout(const PlotSheet& sheet) {
 
 std::string PlotSheetSvg(const PlotSheet& sheet) {
   const std::vector<PlotBox> boxes = PlotLayout(sheet);
-  int panelsWide = 1;
+  int panelsWide = kPanelsWideMin;
   for (std::size_t i = 0, inRow = 0; i < sheet.panels.size(); ++i) {
     const bool newRow =
         i > 0 && (sheet.panels[i].module != sheet.panels[i - 1].module || inRow == kPanelsPerRow);
@@ -172,9 +187,11 @@ std::string PlotSheetSvg(const PlotSheet& sheet) {
   svg += "<title>" + name + "</title>\n";
   svg += "<rect width=\"" + Number(width) + "\" height=\"" + Number(height) +
          "\" fill=\"#ffffff\"/>\n";
-  svg += "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(kMargin + 18) +
-         "\" font-size=\"18\">" + name + "<tspan dx=\"12\" font-size=\"13\" fill=\"#555555\">" +
-         start + ", " + samples + ", values 0-500 over samples 0-59,999</tspan></text>\n";
+  svg += "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(kMargin + 16) +
+         "\" font-size=\"18\">" + name + "</text>\n";
+  svg += "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(kMargin + 34) +
+         "\" font-size=\"13\" fill=\"#555555\">" + start + ", " + samples +
+         ", values 0-500 over samples 0-59,999</text>\n";
   for (std::size_t i = 0; i < sheet.panels.size(); ++i) {
     AppendPanel(svg, sheet.panels[i], boxes[i], sheet.samples);
   }

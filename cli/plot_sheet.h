@@ -30,6 +30,11 @@ struct PlotSheet {
   std::vector<PlotPanel> panels;
 };
 
+// Adds to `sheet` a panel for each of `picks` over the sheet's samples of `log`, a log whose first
+// module is `firstModule`.
+void AddPlotPanels(PlotSheet& sheet, std::span<const std::uint8_t> log,
+                   std::span<const ChannelPick> picks, std::uint16_t firstModule);
+
 // Where a panel's plot area lies on the sheet: its top-left pixel.
 struct PlotBox {
   int x = 0;

@@ -154,7 +154,7 @@ TEST(PlotSheet, ASelfContainedDocumentWithTheNameEscaped) {
   EXPECT_EQ(XmlProblems(svg), "");
   const std::string shown = "vemo00_&lt;b&gt;&amp;&quot;&apos;\xEF\xBF\xBD\xEF\xBF\xBD.txt";
   EXPECT_NE(svg.find("<title>" + shown + "</title>"), std::string::npos) << svg;
-  EXPECT_NE(svg.find(">" + shown + "<tspan"), std::string::npos);
+  EXPECT_NE(svg.find(">" + shown + "</text>"), std::string::npos);
   EXPECT_NE(svg.find("start 2014-03-02 10:39:51"), std::string::npos);
   EXPECT_NE(svg.find(">module 0 ch 3<"), std::string::npos);
   for (const char* outside : {"<script", "href", "url(", "@import", "<image", "<foreignObject"}) {

@@ -1,0 +1,10 @@
+#include <windows.h>
+
+#include "output_terminal.h"
+
+// Text for a console goes out as wide characters, whatever its code page.
+bool OutputShowsBlockCharacters() {
+  const HANDLE stream = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  return stream != nullptr && stream != INVALID_HANDLE_VALUE && GetConsoleMode(stream, &mode) != 0;
+}
