@@ -14,6 +14,7 @@
 #include "log_list.h"
 #include "log_name.h"
 #include "log_start.h"
+#include "message_text.h"
 #include "native_text.h"
 #include "output_terminal.h"
 #include "reporter.h"
@@ -94,6 +95,7 @@ std::optional<std::string> Report(Inspection& inspection, std::vector<std::uint8
   LogInfo info;
   info.name = NameBytes(logName);
   info.path = NameBytes(entry.path);
+  info.shownPath = EscapedName(info.path);
   info.bytes = log.bytes;
   info.samples = log.samples;
   info.complete = log.bytes == kLogBytes;

@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "log_layout.h"
-#include "shown_text.h"
 #include "two_decimals.h"
 
 namespace {
@@ -90,7 +89,7 @@ void DescribeChannels(LogInfo& info, std::span<const std::uint8_t> log,
 }
 
 std::string InfoTable(const LogInfo& info) {
-  std::string table = "log      " + TerminalText(info.path) + "\n";
+  std::string table = "log      " + info.shownPath + "\n";
   table += "size     " + GroupedDigits(info.bytes) + " bytes, " + GroupedDigits(info.samples) +
            " samples";
   table += info.complete ? ", complete\n"

@@ -18,8 +18,9 @@ struct ChannelInfo {
 };
 
 struct LogInfo {
-  std::string name;  // the last component of the path, UTF-8 where it is valid
-  std::string path;  // as given, UTF-8 where it is valid
+  std::string name;       // the last component of the path, UTF-8 where it is valid
+  std::string path;       // as given, UTF-8 where it is valid
+  std::string shownPath;  // the path as a line of a terminal may show it, control bytes escaped
   std::uint64_t bytes = 0;
   int samples = 0;        // whole samples held, at most kSampleCount
   bool complete = false;  // exactly kLogBytes
@@ -41,7 +42,7 @@ void DescribeChannels(LogInfo& info, std::span<const std::uint8_t> log,
 
 // Returns the table of `info`: lines for the path, size, modules and start time, then one row per
 // channel, every line within 100 columns and ending in "\n" (the sparklines are UTF-8 block
-// characters). Names are shown with TerminalText.
+// characters). The path is shown as `shownPath`.
 std::string InfoTable(const LogInfo& info);
 
 // Returns one JSON object and "\n": log, path, bytes, samples, complete, first_module, start

@@ -40,6 +40,7 @@ LogInfo FullLogExample() {
   LogInfo info;
   info.name = "vemo07_20140302103951.txt";
   info.path = "data/vemo07_20140302103951.txt";
+  info.shownPath = info.path;
   info.bytes = 2880000;
   info.samples = 60000;
   info.complete = true;
@@ -88,7 +89,7 @@ TEST(InfoTable, AlignedColumnsWithinAHundred) {
 
 TEST(InfoTable, AShortLogWithoutSparklinesOrStartTime) {
   LogInfo info = FullLogExample();
-  info.path = "odd\nname\xE9.bin";
+  info.shownPath = "odd\\nname.bin";
   info.bytes = 1000;
   info.samples = 20;
   info.complete = false;
@@ -96,7 +97,7 @@ TEST(InfoTable, AShortLogWithoutSparklinesOrStartTime) {
   info.channels.resize(1);
   info.channels[0].sparkline.clear();
   EXPECT_EQ(InfoTable(info),
-            "log      odd\\nname\\xe9.bin\n"
+            "log      odd\\nname.bin\n"
             "size     1,000 bytes, 20 samples, incomplete (a full log is 2,880,000 bytes)\n"
             "modules  7 and 8\n"
             "start    unknown\n"

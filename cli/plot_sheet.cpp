@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "log_layout.h"
-#include "shown_text.h"
+#include "utf8_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shown_text.h"
+#include "utf8_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,43 +50,7 @@ bool IsControl(std::uint32_t codePoint) {
   return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F);
 }
 
-void AppendHexByte(std::string& text, unsigned char byte) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  text += "\\x";
-  text += kHex[byte >> 4];
-  text += kHex[byte & 0x0FU];
-}
-
 }  // namespace
-
-std::string TerminalText(std::string_view bytes) {
-  std::string text;
-  for (std::size_t at = 0; at < bytes.size();) {
-    std::uint32_t codePoint = 0;
-    const std::size_t length = Utf8Sequence(bytes, at, codePoint);
-    if (length == 0 || IsControl(codePoint)) {
-      const std::size_t escaped = length == 0 ? 1 : length;
-      if (codePoint == '\n' && length == 1) {
-        text += "\\n";
-      } else if (codePoint == '\t' && length == 1) {
-        text += "\\t";
-      } else {
-        for (std::size_t i = 0; i < escaped; ++i) {
-          AppendHexByte(text, static_cast<unsigned char>(bytes[at + i]));
-        }
-      }
-      at += escaped;
-      continue;
-    }
-    if (codePoint == '\\') {
-      text += "\\\\";
-    } else {
-      text.append(bytes.substr(at, length));
-    }
-    at += length;
-  }
-  return text;
-}
 
 std::string Utf8Text(std::string_view bytes) {
   static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
