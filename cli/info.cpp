@@ -120,7 +120,8 @@ CommandRun DefineInfo(CLI::App& app) {
 int RunInfo(const InfoOptions& options) {
   const Clock::time_point start = Clock::now();
   Inspection inspection(options);
-  StartReporter(inspection.reporter, options.logs.quiet);
+  // Reports on a terminal show the progress themselves; a progress line would come between them.
+  StartReporter(inspection.reporter, options.logs.quiet || OutputIsTerminal());
   inspection.picks = ChosenPicks(options.logs);
   inspection.sparklines = !options.json && OutputShowsBlockCharacters();
   // info makes no outputs, so every file a directory lists is a log.

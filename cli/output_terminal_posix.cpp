@@ -26,6 +26,10 @@ bool LocaleIsUtf8() {
 
 bool OutputShowsBlockCharacters() {
   const char* term = std::getenv("TERM");
-  return isatty(STDOUT_FILENO) == 1 && LocaleIsUtf8() &&
+  return OutputIsTerminal() && LocaleIsUtf8() &&
          (term == nullptr || std::string_view(term) != "dumb");
+}
+
+bool OutputIsTerminal() {
+  return isatty(STDOUT_FILENO) == 1;
 }
