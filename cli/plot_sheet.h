@@ -52,7 +52,7 @@ std::vector<PlotBox> PlotLayout(const PlotSheet& sheet);
 // Returns the SVG document of `sheet`: a title with the log's name and start time, then each panel
 // labelled "module M ch C", with grid lines labelled 0-500, the envelope of each column drawn from
 // its lowest to its highest row (widened to the previous column's last count, so that the strokes
-// join), and a mark of its own colour above the columns holding counts
-// above 4,095. The name is escaped for XML and made valid UTF-8; the document has no script and
-// refers to nothing outside itself.
+// join), and a mark of its own colour above the columns holding counts above 4,095. The name is
+// escaped for XML and made valid UTF-8; the document has no script and refers to nothing outside
+// itself.
 std::string PlotSheetSvg(const PlotSheet& sheet);
