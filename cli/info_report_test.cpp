@@ -16,7 +16,8 @@ namespace {
 std::vector<CountRange> Ranges(int columns, int (*high)(int)) {
   std::vector<CountRange> ranges(static_cast<std::size_t>(columns));
   for (int x = 0; x < columns; ++x) {
-    ranges[static_cast<std::size_t>(x)] = {1500, 0, static_cast<std::uint16_t>(high(x)), false};
+    const auto top = static_cast<std::uint16_t>(high(x));
+    ranges[static_cast<std::size_t>(x)] = {1500, 0, top, top, top > 4095};
   }
   return ranges;
 }

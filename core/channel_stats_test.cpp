@@ -89,9 +89,9 @@ TEST(ChannelStats, FiguresOfKnownSignals) {
 
 TEST(ChannelStats, DeviationOfAnUnevenSignalFromItsDefinition) {
   // Counts whose naive double sums lose digits: large values with a small spread.
-  std::vector<std::uint16_t> counts;
+  std::vector<std::uint16_t> counts(60000);
   for (int j = 0; j < 60000; ++j) {
-    counts.push_back(static_cast<std::uint16_t>(60000 + (j * 7919 % 13)));
+    counts[static_cast<std::size_t>(j)] = static_cast<std::uint16_t>(60000 + (j * 7919 % 13));
   }
   long double mean = 0;
   for (const std::uint16_t c : counts) {
@@ -108,9 +108,9 @@ TEST(ChannelStats, DeviationOfAnUnevenSignalFromItsDefinition) {
 }
 
 TEST(ChannelStats, TheOrderOfTheSamplesDoesNotChangeABit) {
-  std::vector<std::uint16_t> counts;
+  std::vector<std::uint16_t> counts(60000);
   for (int j = 0; j < 60000; ++j) {
-    counts.push_back(static_cast<std::uint16_t>((j * 2654435761U) >> 16));
+    counts[static_cast<std::size_t>(j)] = static_cast<std::uint16_t>((j * 2654435761U) >> 16);
   }
   const ChannelStats forward = Stats(counts);
   std::vector<std::uint16_t> reversed(counts.rbegin(), counts.rend());

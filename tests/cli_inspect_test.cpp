@@ -128,7 +128,7 @@ TEST(InfoCommand, OutcomesOfCommandLines) {
   };
   const std::map<std::string, std::string> given = {
       {kLogName, FixtureLog()},
-      {"vemo07_short.txt", FixtureLog().substr(0, 100 * 48 + 17)},
+      {"vemo07_short.txt", FixtureLog().substr(0, std::size_t{100} * 48 + 17)},
       {"tiny.txt", std::string(47, 'x')},
       {"logs/vemo02_b.dat", ConstantLog(2)},
       {"logs/vemo01_a.txt", ConstantLog(1)},
@@ -190,7 +190,7 @@ TEST(InfoCommand, OutcomesOfCommandLines) {
 TEST(InfoCommand, JsonFiguresOfKnownChannels) {
   const ScratchDirectory dir;
   Put(dir.path / "data" / kLogName, FixtureLog());
-  Put(dir.path / "vemo07_20230229120000.txt", FixtureLog().substr(0, 100 * 48 + 17));
+  Put(dir.path / "vemo07_20230229120000.txt", FixtureLog().substr(0, std::size_t{100} * 48 + 17));
   const ProgramResult run =
       RunCommand(dir.path, "info", {"--json", "data/" + kLogName, "vemo07_20230229120000.txt"});
   ASSERT_EQ(run.exitCode, 0) << run.errors;
@@ -321,7 +321,7 @@ TEST(PlotCommand, OutcomesOfCommandLines) {
   };
   const std::map<std::string, std::string> given = {
       {kLogName, FixtureLog()},
-      {"vemo07_short.txt", FixtureLog().substr(0, 100 * 48 + 17)},
+      {"vemo07_short.txt", FixtureLog().substr(0, std::size_t{100} * 48 + 17)},
       {"tiny.txt", std::string(47, 'x')},
       {"logs/vemo01_a.txt", ConstantLog(1)},
       {"logs/vemo02_b.dat", ConstantLog(2)},
@@ -446,7 +446,8 @@ TEST(PlotCommand, TheRenderedSheetShowsASpikeAndAFlatConstant) {
   const int spikeColumn = kSpike / 250;
   const std::vector<int> flat = InkRows(*image, cx, cy, 0);
   ASSERT_EQ(flat.size(), 1U);
-  EXPECT_NEAR(flat[0], 119 - 119 * 819 / 4095, 1);
+  // 819 is a fifth of 4,095: the row a fifth of the way up from 119.
+  EXPECT_NEAR(flat[0], 95, 1);
   for (int x = 0; x < 240; ++x) {
     const std::vector<int> spike = InkRows(*image, sx, sy, x);
     ASSERT_FALSE(spike.empty()) << x;
@@ -464,7 +465,7 @@ TEST(PlotCommand, TheRenderedSheetShowsASpikeAndAFlatConstant) {
 TEST(PlotCommand, AFullDiskLeavesTheOldSheetAndNoTemporary) {
   // The short log's sheet stays far under the limit, the full one's goes over it.
   const ScratchDirectory dir;
-  Put(dir.path / "vemo01_short.txt", FixtureLog().substr(0, 1000 * 48));
+  Put(dir.path / "vemo01_short.txt", FixtureLog().substr(0, std::size_t{1000} * 48));
   Put(dir.path / "vemo02_full.txt", FixtureLog());
   Put(dir.path / "out/vemo02_full.svg", "old sheet");
   ProgramOptions options;

@@ -55,7 +55,7 @@ std::string XmlProblems(const std::string& document) {
   const std::string command = "xmllint --noout '" + (dir.path / "doc.xml").string() + "' 2>'" +
                               (dir.path / "messages").string() + "'";
   const int status = std::system(command.c_str());
-  const std::string messages = Read(dir.path / "messages");
+  std::string messages = Read(dir.path / "messages");
   if (status != 0 && messages.empty()) {
     return "xmllint failed (" + std::to_string(status) + ")";
   }
