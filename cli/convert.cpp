@@ -271,18 +271,30 @@ void ConvertLog(Conversion& conversion, Worker& worker, const LogEntry& entry) {
   // Every output of the log is complete before any takes its name: a failure leaves all of the
   // log's old outputs as they were.
   worker.outputs.assign(worker.outputNames.size(), OutputFile{});
+  const auto discardUpTo = [&](std::size_t end) {
+    for (std::size_t done = 0; done < end; ++done) {
+      DiscardOutput(conversion.directory, worker.outputs[done]);
+    }
+  };
   std::string reason;
   for (std::size_t i = 0; i < worker.outputNames.size(); ++i) {
+    if (Interrupted()) {
+      discardUpTo(i);
+      return;
+    }
     if (!WriteOneOutput(conversion, worker, samples, i, worker.outputs[i], reason)) {
-      for (std::size_t done = 0; done < i; ++done) {
-        DiscardOutput(conversion.directory, worker.outputs[done]);
-      }
+      discardUpTo(i);
       ReportFailure(
           conversion.reporter, NameBytes(entry.path),
           "cannot write " + EscapedName(NameBytes(worker.outputNames[i])) + ": " + reason);
       conversion.tally.failed.fetch_add(1, std::memory_order_relaxed);
       return;
     }
+  }
+  // Once the names begin to change they all change, interrupted or not.
+  if (Interrupted()) {
+    discardUpTo(worker.outputNames.size());
+    return;
   }
   bool committed = true;
   for (std::size_t i = 0; i < worker.outputNames.size(); ++i) {
@@ -410,11 +422,15 @@ int RunConvert(const ConvertOptions& options) {
   RunWorkers(
       logs.size(), jobs,
       [&](unsigned worker, std::size_t item) {
+        if (Interrupted()) {
+          return;
+        }
         ConvertLog(conversion, workers[worker], logs[item]);
         conversion.tally.done.fetch_add(1, std::memory_order_relaxed);
       },
       tick, std::chrono::milliseconds(200));
   ClearProgress(conversion.reporter);
+  EndInterrupts();
   CloseOutputDirectory(conversion.directory);
   if (!options.logs.quiet) {
     BatchCounts counts = CountsNow(conversion.tally);

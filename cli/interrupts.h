@@ -1,7 +1,17 @@
-// What ends a call early: Ctrl+C, SIGTERM and their kind remove the named temporaries (see
-// live_temporaries.h) and then end the program as the signal would have; so does a normal exit
-// that leaves any. A write past the file size limit fails instead of ending the program.
+// What ends a call early: Ctrl+C, SIGTERM and their kind. The first one only sets a flag: each
+// worker sees it between two steps and discards its own temporaries, so no temporary is named or
+// removed behind a worker's back; once the workers are done the call removes anything left and
+// ends as the signal would have. A second one ends the call at once. A normal exit that leaves
+// temporaries removes them. A write past the file size limit fails instead of ending the program.
 #pragma once
 
-// Installs the handlers, once per program, before any temporary exists.
+// Installs the handlers, once per program, before any temporary exists and any worker starts.
 void CatchInterrupts();
+
+// Tells whether an ending signal came: a worker then takes no more work and discards what it has.
+bool Interrupted();
+
+// Called once no worker runs any more. When an ending signal came, removes the temporaries left
+// and ends the program as that signal would (on Windows, as Ctrl+C does); otherwise puts back the
+// signals' usual actions and returns.
+void EndInterrupts();

@@ -9,10 +9,23 @@
 
 namespace {
 
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+
+void SetDefaultAction(int signal) {
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
 void OnInterrupt(int signal) {
+  if (NoteInterrupt(signal)) {
+    return;
+  }
+  // Asked again: end now, with what can be removed from here.
   RemoveLiveTemporaries();
-  // SA_RESETHAND has put back the default action; the signal stays blocked until this returns,
-  // and then ends the program as it would have.
+  SetDefaultAction(signal);
+  // The signal stays blocked until this handler returns, and then ends the program.
   raise(signal);
 }
 
@@ -23,7 +36,7 @@ void RemoveTemporaryNamed(const LiveDirectory& directory, const TezChar* name) {
 }
 
 void CatchInterrupts() {
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+  for (const int signal : kEndingSignals) {
     struct sigaction before {};
     sigaction(signal, nullptr, &before);
     // A signal ignored from the start (nohup, a background job) stays ignored.
@@ -33,10 +46,32 @@ void CatchInterrupts() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = SA_RESTART;
     sigaction(signal, &action, nullptr);
   }
   // A file past RLIMIT_FSIZE is a failed write of that output, like a full disk.
   signal(SIGXFSZ, SIG_IGN);
   std::atexit(RemoveLiveTemporaries);
+}
+
+bool Interrupted() {
+  return InterruptSignal() != 0;
+}
+
+void EndInterrupts() {
+  // A signal from now on ends the program at once: no worker has a temporary any more.
+  for (const int signal : kEndingSignals) {
+    struct sigaction before {};
+    sigaction(signal, nullptr, &before);
+    if (before.sa_handler == OnInterrupt) {
+      SetDefaultAction(signal);
+    }
+  }
+  const int signal = InterruptSignal();
+  if (signal != 0) {
+    RemoveLiveTemporaries();
+    raise(signal);
+    // Only a signal whose default is to go on comes back here; none of the ending ones does.
+    std::_Exit(128 + signal);
+  }
 }

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "interrupts.h"
@@ -12,6 +13,13 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) {
     return FALSE;
   }
+  if (NoteInterrupt(SIGINT)) {
+    // The workers discard their outputs and the main thread ends the process (EndInterrupts);
+    // returning would let a closing console end it before then.
+    Sleep(INFINITE);
+    return TRUE;
+  }
+  // Asked again: end now.
   RemoveLiveTemporaries();
   // The exit status of a console program ended by Ctrl+C.
   ExitProcess(STATUS_CONTROL_C_EXIT);
@@ -30,4 +38,16 @@ void RemoveTemporaryNamed(const LiveDirectory& directory, const TezChar* name) {
 void CatchInterrupts() {
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
   std::atexit(RemoveLiveTemporaries);
+}
+
+bool Interrupted() {
+  return InterruptSignal() != 0;
+}
+
+void EndInterrupts() {
+  SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+  if (InterruptSignal() != 0) {
+    RemoveLiveTemporaries();
+    ExitProcess(STATUS_CONTROL_C_EXIT);
+  }
 }

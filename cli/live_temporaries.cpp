@@ -17,6 +17,8 @@ struct Entry {
 LiveDirectory gDirectory;
 std::unique_ptr<Entry[]> gEntries;
 std::atomic<std::size_t> gCount{0};
+std::atomic<int> gInterrupt{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler stores the interrupt");
 
 }  // namespace
 
@@ -66,4 +68,13 @@ void RemoveLiveTemporaries() {
       RemoveTemporaryNamed(gDirectory, entry.name);
     }
   }
+}
+
+bool NoteInterrupt(int signal) {
+  int none = 0;
+  return gInterrupt.compare_exchange_strong(none, signal);
+}
+
+int InterruptSignal() {
+  return gInterrupt.load();
 }

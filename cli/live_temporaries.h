@@ -1,6 +1,7 @@
 // The temporaries in the output directory that have a name, recorded so that an interrupt or an
-// exit removes them: the command line's one piece of mutable global state, because a signal
-// handler can reach nothing else. Named temporaries live in one directory per call.
+// exit removes them, and the ending signal that came, if any: the command line's one piece of
+// mutable global state, because a signal handler can reach nothing else. Named temporaries live
+// in one directory per call.
 #pragma once
 
 #include <cstddef>
@@ -35,3 +36,10 @@ void RemoveLiveTemporaries();
 // Removes `name` from `directory`, in a way that is safe in a signal handler (in an interrupts_*
 // file: the platform's part).
 void RemoveTemporaryNamed(const LiveDirectory& directory, const TezChar* name);
+
+// Records that the ending signal `signal` (non-zero) came. Returns true for the first such call,
+// false once one was recorded. Safe in a signal handler.
+bool NoteInterrupt(int signal);
+
+// Returns the first signal NoteInterrupt recorded, 0 while none came.
+int InterruptSignal();

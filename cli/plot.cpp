@@ -65,6 +65,11 @@ bool WriteSheet(Plotting& plotting, const std::string& svg, const TezString& nam
     reason = "cannot write " + EscapedName(NameBytes(name)) + ": " + reason;
     return false;
   }
+  if (Interrupted()) {
+    // The call ends as the signal would: nothing more is reported.
+    DiscardOutput(plotting.directory, output);
+    return true;
+  }
   if (!CommitOutput(plotting.directory, output, name, reason)) {
     reason = "cannot name " + EscapedName(NameBytes(name)) + ": " + reason;
     return false;
@@ -160,11 +165,15 @@ int RunPlot(const PlotOptions& options) {
   RunWorkers(
       logs.size(), jobs,
       [&](unsigned worker, std::size_t item) {
+        if (Interrupted()) {
+          return;
+        }
         PlotLog(plotting, buffers[worker], logs[item]);
         plotting.tally.done.fetch_add(1, std::memory_order_relaxed);
       },
       tick, std::chrono::milliseconds(200));
   ClearProgress(plotting.reporter);
+  EndInterrupts();
   CloseOutputDirectory(plotting.directory);
   if (!options.logs.quiet) {
     BatchCounts counts = CountsNow(plotting.tally);

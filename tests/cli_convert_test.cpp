@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -423,6 +425,48 @@ TEST(ConvertFaults, AnInterruptLeavesNoTemporary) {
       ++outputs;
     }
     EXPECT_LT(outputs, 40U * 48);
+  }
+}
+
+// Many tiny logs on eight workers keep temporaries being made, named and renamed at every
+// moment, so that an interrupt at a random one finds each step under way somewhere.
+TEST(ConvertFaults, AnInterruptAtAnyMomentOfABusyBatchLeavesNoTemporary) {
+  const ScratchDirectory dir;
+  const std::string tiny = ConstantLog(3, 2);
+  std::string list;
+  for (int i = 0; i < 10000; ++i) {
+    const std::string name = "vemo0" + std::to_string(i % 10) + "_" + std::to_string(i);
+    Put(dir.path / "logs" / name, tiny);
+    list += "logs/" + name + "\n";
+  }
+  WriteBytes(dir.path / "list", list);
+  std::mt19937 random(20261222);
+  std::uniform_int_distribution<int> delayMs(50, 600);
+  for (int run = 0; run < 12; ++run) {
+    const bool named = run % 2 == 1;
+    const int delay = delayMs(random);
+    SCOPED_TRACE("run " + std::to_string(run) + ", SIGINT after " + std::to_string(delay) + " ms" +
+                 (named ? ", named temporaries" : ""));
+    const fs::path out = dir.path / "out";
+    fs::remove_all(out);
+    ProgramOptions options;
+    if (named) {
+      options.environment = {"TEZCONV_NAMED_TEMPORARIES=1"};
+    }
+    const auto start = std::chrono::steady_clock::now();
+    options.interruptWhen = [start, delay] {
+      return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(delay);
+    };
+    const ProgramResult result = Convert(
+        dir.path, {"-q", "-j", "8", "--partial", "-o", "out", "--files-from", "list"}, options);
+    if (result.exitCode == 0) {
+      continue;  // done before the interrupt: nothing to see
+    }
+    EXPECT_EQ(result.signal, SIGINT) << result.errors;
+    EXPECT_EQ(result.errors, "");
+    for (const std::string& name : NamesIn(out)) {
+      ASSERT_EQ(name.rfind("vemo", 0), 0U) << name;
+    }
   }
 }
 
