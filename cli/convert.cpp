@@ -381,14 +381,7 @@ int RunConvert(const ConvertOptions& options) {
     ReportFailure(conversion.reporter, directoryShown, "cannot be the output directory: " + reason);
     return ExitStatus(conversion.reporter);
   }
-  // Slot files begin with "module", never "vemo"; a CSV in the output directory is an output.
-  FileFacts outputFacts;
-  const bool outputIdentified = IdentifyFile(conversion.directory.path, outputFacts);
-  const OutputInDirectory isOutput = [&](const FileIdentity& directory, const TezString& name) {
-    return !conversion.slots && outputIdentified && directory == outputFacts.identity &&
-           NameWithExtension(name, "csv") == name;
-  };
-  std::vector<LogEntry> logs = ListLogs(options.logs, conversion.reporter, isOutput);
+  std::vector<LogEntry> logs = ListLogs(options.logs, conversion.reporter);
   RemoveOutputClashes(
       logs, [&conversion](const LogEntry& entry) { return OutputKey(conversion, entry); },
       conversion.reporter);

@@ -127,7 +127,7 @@ int RunInfo(const InfoOptions& options) {
   inspection.picks = ChosenPicks(options.logs);
   inspection.sparklines = !options.json && OutputShowsBlockCharacters();
   // info makes no outputs, so every file a directory lists is a log.
-  std::vector<LogEntry> logs = ListLogs(options.logs, inspection.reporter, nullptr);
+  std::vector<LogEntry> logs = ListLogs(options.logs, inspection.reporter);
   inspection.tally.logs = logs.size();
   inspection.printer.waiting.resize(logs.size());
   inspection.printer.finished.resize(logs.size());

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <system_error>
+#include <tuple>
 #include <unordered_set>
 
 #include "list_lines.h"
@@ -19,16 +20,18 @@ namespace {
 struct Listing {
   std::vector<LogEntry>& logs;
   Reporter& reporter;
-  std::set<std::pair<std::uint64_t, std::uint64_t>> seen;  // identities listed so far
+  // The identities and names listed so far: a log's outputs are named after its name, so one
+  // file under two names is two logs.
+  std::set<std::tuple<std::uint64_t, std::uint64_t, TezString>> seen;
   std::unordered_set<TezString> seenUnidentified;
-  const OutputInDirectory& isOutput;
 };
 
 void AddFile(Listing& listing, TezString path) {
   LogEntry entry;
   entry.identified = IdentifyFile(path, entry.facts);
   if (entry.identified) {
-    if (!listing.seen.insert({entry.facts.identity.device, entry.facts.identity.file}).second) {
+    if (!listing.seen.emplace(entry.facts.identity.device, entry.facts.identity.file, LogName(path))
+             .second) {
       return;
     }
   } else if (!listing.seenUnidentified.insert(path).second) {
@@ -38,22 +41,26 @@ void AddFile(Listing& listing, TezString path) {
   listing.logs.push_back(std::move(entry));
 }
 
+bool EndsWith(const TezString& name, const char* ending) {
+  const std::size_t length = std::char_traits<char>::length(ending);
+  return name.size() >= length &&
+         std::equal(ending, ending + length, name.end() - static_cast<std::ptrdiff_t>(length));
+}
+
 bool IsLogFileName(const TezString& name) {
   static constexpr TezChar kPrefix[] = {'v', 'e', 'm', 'o'};
-  return name.size() >= 4 && std::equal(kPrefix, kPrefix + 4, name.begin());
+  return name.size() >= 4 && std::equal(kPrefix, kPrefix + 4, name.begin()) &&
+         !EndsWith(name, ".csv") && !EndsWith(name, ".svg");
 }
 
 void AddDirectory(Listing& listing, const TezString& path) {
   std::error_code error;
   std::vector<TezString> names;
-  FileFacts facts;
-  const bool identified = IdentifyFile(path, facts);
   for (fs::directory_iterator entry(path, error), end; !error && entry != end;
        entry.increment(error)) {
     const TezString name = entry->path().filename().native();
     std::error_code statusError;
-    if (IsLogFileName(name) && entry->is_regular_file(statusError) &&
-        !(identified && listing.isOutput && listing.isOutput(facts.identity, name))) {
+    if (IsLogFileName(name) && entry->is_regular_file(statusError)) {
       names.push_back(name);
     }
   }
@@ -82,10 +89,9 @@ TezString LogName(const TezString& path) {
   return fs::path(path).filename().native();
 }
 
-std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter,
-                               const OutputInDirectory& isOutput) {
+std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter) {
   std::vector<LogEntry> logs;
-  Listing listing{logs, reporter, {}, {}, isOutput};
+  Listing listing{logs, reporter, {}, {}};
   for (const std::string& log : options.logs) {
     AddPath(listing, NativeName(log));
   }

@@ -1,7 +1,9 @@
 // The list of logs a command works on, from its LOG arguments and its --files-from list: a
 // directory stands for the regular files directly in it whose names begin with "vemo", in name
-// order; a log named twice (by any path) is in the list once. Only the names are held, so that
-// the list of 10,000 logs is small.
+// order, except those ending in ".csv" or ".svg" (this program's own outputs, which no log is
+// named like). One file under one name is in the list once, however its path is written; under
+// another name (a hard link, a symbolic link) it is a log of its own. Only the names are held, so
+// that the list of 10,000 logs is small.
 #pragma once
 
 #include <functional>
@@ -19,14 +21,9 @@ struct LogEntry {
   bool identified = false;  // false when the path leads nowhere (it then fails when opened)
 };
 
-// Tells, for a file of a directory named as a log, that it is no log but an output the command
-// made there earlier (its CSV in the output directory); null for none.
-using OutputInDirectory = std::function<bool(const FileIdentity& directory, const TezString& name)>;
-
 // Returns the list that `options` name. What cannot be listed (a directory or a --files-from list
 // that cannot be read, a line with a zero byte) is reported to `reporter` as failed.
-std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter,
-                               const OutputInDirectory& isOutput);
+std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter);
 
 // Removes from `logs` each that `outputKey` gives the same key as an earlier log, reporting it as
 // failed: its outputs would take that log's names. A log whose key is "" claims no names (one

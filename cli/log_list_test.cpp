@@ -34,7 +34,7 @@ std::vector<std::string> Listed(const LogOptions& options, const TempTree& tree,
                                 std::size_t& failures) {
   Reporter reporter;
   std::vector<std::string> paths;
-  for (const LogEntry& entry : ListLogs(options, reporter, nullptr)) {
+  for (const LogEntry& entry : ListLogs(options, reporter)) {
     paths.push_back(fs::path(entry.path).lexically_relative(tree.root).string());
   }
   failures = reporter.failures;
@@ -43,20 +43,26 @@ std::vector<std::string> Listed(const LogOptions& options, const TempTree& tree,
 
 TEST(ListLogs, ADirectoryStandsForItsVemoFilesInNameOrder) {
   TempTree tree;
+  // Outputs made beside the logs earlier (.csv, .svg) are no logs.
   for (const char* name : {"logs/vemo02_b.txt", "logs/vemo01_a.txt", "logs/vemo10.dat",
-                           "logs/other.txt", "logs/Vemo03.txt", "logs/sub/vemo04.txt"}) {
+                           "logs/other.txt", "logs/Vemo03.txt", "logs/sub/vemo04.txt",
+                           "logs/vemo01_a.csv", "logs/vemo02_b.svg", "logs/vemo08.csv.txt"}) {
     tree.Put(name);
   }
   fs::create_directories(tree.root / "logs/vemo05_dir");
   ASSERT_EQ(mkfifo((tree / "logs/vemo06_fifo").c_str(), 0600), 0);
   fs::create_symlink("vemo01_a.txt", tree.root / "logs/vemo07_link.txt");
+  fs::create_hard_link(tree.root / "logs/vemo02_b.txt", tree.root / "logs/vemo09_hard.txt");
   LogOptions options;
-  options.logs = {tree / "logs"};
+  // Named twice, the directory's files are listed once; an output named as a log is taken.
+  options.logs = {tree / "logs", tree / "logs/", tree / "logs/vemo01_a.csv"};
   std::size_t failures = 0;
-  // The link leads to a log already listed.
+  // A link under a name of its own is a log of its own: its outputs are named after it.
   EXPECT_EQ(
       Listed(options, tree, failures),
-      (std::vector<std::string>{"logs/vemo01_a.txt", "logs/vemo02_b.txt", "logs/vemo10.dat"}));
+      (std::vector<std::string>{"logs/vemo01_a.txt", "logs/vemo02_b.txt", "logs/vemo07_link.txt",
+                                "logs/vemo08.csv.txt", "logs/vemo09_hard.txt", "logs/vemo10.dat",
+                                "logs/vemo01_a.csv"}));
   EXPECT_EQ(failures, 0U);
 }
 

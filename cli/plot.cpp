@@ -126,14 +126,7 @@ int RunPlot(const PlotOptions& options) {
     ReportFailure(plotting.reporter, directoryShown, "cannot be the output directory: " + reason);
     return ExitStatus(plotting.reporter);
   }
-  // A sheet made earlier in the output directory is no log, though its name begins with "vemo".
-  FileFacts outputFacts;
-  const bool outputIdentified = IdentifyFile(plotting.directory.path, outputFacts);
-  const OutputInDirectory isOutput = [&](const FileIdentity& directory, const TezString& name) {
-    return outputIdentified && directory == outputFacts.identity &&
-           NameWithExtension(name, "svg") == name;
-  };
-  std::vector<LogEntry> logs = ListLogs(options.logs, plotting.reporter, isOutput);
+  std::vector<LogEntry> logs = ListLogs(options.logs, plotting.reporter);
   RemoveOutputClashes(
       logs,
       [](const LogEntry& entry) {

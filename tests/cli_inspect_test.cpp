@@ -498,4 +498,38 @@ TEST(PlotCommand, NamesEscapedAndEarlierSheetsAreNoLogs) {
             std::string::npos);
 }
 
+// One folder holds logs and every command's outputs: no output is read back as a log, whichever
+// command made it, and a log linked under a second name is a log of its own.
+TEST(AllCommands, OutputsBesideTheLogsAreNoLogsAndALinkIsALogOfItsOwn) {
+  const ScratchDirectory dir;
+  Put(dir.path / "mix/vemo01_a.txt", ConstantLog(5));
+  fs::create_hard_link(dir.path / "mix/vemo01_a.txt", dir.path / "mix/vemo07_b.txt");
+  fs::create_symlink("vemo01_a.txt", dir.path / "mix/vemo03_c.txt");
+  const std::set<std::string> logs = {"vemo01_a.txt", "vemo03_c.txt", "vemo07_b.txt"};
+  for (const char* command : {"plot", "convert", "plot", "convert"}) {
+    SCOPED_TRACE(command);
+    const ProgramResult run = RunCommand(dir.path, command, {"-q", "-o", "mix", "mix"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+  }
+  std::set<std::string> expected = logs;
+  for (const char* stem : {"vemo01_a", "vemo03_c", "vemo07_b"}) {
+    expected.insert(std::string(stem) + ".csv");
+    expected.insert(std::string(stem) + ".svg");
+  }
+  EXPECT_EQ(NamesIn(dir.path / "mix"), expected);
+  // Each CSV is that of its own log's name: the header names the module its id gives.
+  EXPECT_EQ(ReadBytes(dir.path / "mix/vemo07_b.csv").substr(0, 20), "sample,module7_ch0,m");
+  EXPECT_EQ(ReadBytes(dir.path / "mix/vemo03_c.csv").substr(0, 20), "sample,module3_ch0,m");
+  const ProgramResult info = RunCommand(dir.path, "info", {"--json", "mix"});
+  EXPECT_EQ(info.exitCode, 0) << info.errors;
+  std::set<std::string> listed;
+  for (const std::string& line : Lines(info.output)) {
+    if (!line.empty()) {
+      listed.insert(nlohmann::json::parse(line).at("log").get<std::string>());
+    }
+  }
+  EXPECT_EQ(listed, logs);
+}
+
 }  // namespace
