@@ -51,6 +51,7 @@ struct Conversion {
   CsvFormat csv;
   std::unique_ptr<CsvValueTexts> csvTexts;
   OutputDirectory directory;
+  LogIdentities logIdentities;  // every listed log, those failed before the batch too
   Reporter reporter;
   BatchTally tally;
 };
@@ -133,13 +134,20 @@ bool AllExist(const OutputDirectory& directory, const std::vector<TezString>& na
   return true;
 }
 
-// Returns "" when no output of the log would replace the log itself, else the reason.
+// Returns "" when no output of the log would replace a log of the call, else the reason.
 std::string OutputOverLog(const OutputDirectory& directory, const std::vector<TezString>& names,
-                          const FileIdentity& log) {
+                          const FileIdentity& log, const LogIdentities& logs) {
   for (const TezString& name : names) {
     FileIdentity output;
-    if (OutputExists(directory, name, output) && output == log) {
+    if (!OutputExists(directory, name, output)) {
+      continue;
+    }
+    if (output == log) {
       return "its output " + EscapedName(NameBytes(name)) + " would replace the log itself";
+    }
+    if (const TezString* other = LogWithIdentity(logs, output)) {
+      return "its output " + EscapedName(NameBytes(name)) + " would replace the log " +
+             EscapedName(NameBytes(*other));
     }
   }
   return "";
@@ -154,7 +162,8 @@ int ReadLog(Conversion& conversion, Worker& worker, const LogEntry& entry, std::
     ReportFailure(conversion.reporter, NameBytes(entry.path), reason);
     return -1;
   }
-  const std::string overLog = OutputOverLog(conversion.directory, worker.outputNames, log.identity);
+  const std::string overLog = OutputOverLog(conversion.directory, worker.outputNames, log.identity,
+                                            conversion.logIdentities);
   if (!overLog.empty()) {
     CloseLogFile(log);
     ReportFailure(conversion.reporter, NameBytes(entry.path), overLog);
@@ -382,6 +391,7 @@ int RunConvert(const ConvertOptions& options) {
     return ExitStatus(conversion.reporter);
   }
   std::vector<LogEntry> logs = ListLogs(options.logs, conversion.reporter);
+  conversion.logIdentities = IdentitiesOf(logs);
   RemoveOutputClashes(
       logs, [&conversion](const LogEntry& entry) { return OutputKey(conversion, entry); },
       conversion.reporter);

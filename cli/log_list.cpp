@@ -142,3 +142,19 @@ void RemoveOutputClashes(std::vector<LogEntry>& logs,
   }
   logs.resize(kept);
 }
+
+LogIdentities IdentitiesOf(const std::vector<LogEntry>& logs) {
+  LogIdentities identities;
+  for (const LogEntry& entry : logs) {
+    if (entry.identified) {
+      identities.emplace(std::pair{entry.facts.identity.device, entry.facts.identity.file},
+                         entry.path);
+    }
+  }
+  return identities;
+}
+
+const TezString* LogWithIdentity(const LogIdentities& logs, const FileIdentity& identity) {
+  const auto found = logs.find({identity.device, identity.file});
+  return found == logs.end() ? nullptr : &found->second;
+}

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,16 @@ std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter);
 void RemoveOutputClashes(std::vector<LogEntry>& logs,
                          const std::function<TezString(const LogEntry&)>& outputKey,
                          Reporter& reporter);
+
+// The files that the logs of a call are, each with the path it was listed by, so that no output
+// replaces any of them; some 100 bytes a log.
+using LogIdentities = std::map<std::pair<std::uint64_t, std::uint64_t>, TezString>;
+
+// Returns the identities of the `logs` that lead to a file (the first path of each file).
+LogIdentities IdentitiesOf(const std::vector<LogEntry>& logs);
+
+// Returns the path of the log of `logs` that `identity` is, or null when it is none of them.
+const TezString* LogWithIdentity(const LogIdentities& logs, const FileIdentity& identity);
 
 // Returns the last component of a log's path, the name its outputs are named after.
 TezString LogName(const TezString& path);

@@ -32,6 +32,7 @@ struct Plotting {
   const PlotOptions& options;
   std::vector<ChannelPick> picks;
   OutputDirectory directory;
+  LogIdentities logIdentities;  // every listed log, those failed before the batch too
   Reporter reporter;
   BatchTally tally;
 };
@@ -50,9 +51,16 @@ void AddOptions(CLI::App& app, PlotOptions& options) {
 bool WriteSheet(Plotting& plotting, const std::string& svg, const TezString& name,
                 const FileIdentity& log, std::string& reason) {
   FileIdentity existing;
-  if (OutputExists(plotting.directory, name, existing) && existing == log) {
-    reason = "its output " + EscapedName(NameBytes(name)) + " would replace the log itself";
-    return false;
+  if (OutputExists(plotting.directory, name, existing)) {
+    if (existing == log) {
+      reason = "its output " + EscapedName(NameBytes(name)) + " would replace the log itself";
+      return false;
+    }
+    if (const TezString* other = LogWithIdentity(plotting.logIdentities, existing)) {
+      reason = "its output " + EscapedName(NameBytes(name)) + " would replace the log " +
+               EscapedName(NameBytes(*other));
+      return false;
+    }
   }
   OutputFile output;
   if (!CreateOutput(plotting.directory, output, reason)) {
@@ -127,6 +135,7 @@ int RunPlot(const PlotOptions& options) {
     return ExitStatus(plotting.reporter);
   }
   std::vector<LogEntry> logs = ListLogs(options.logs, plotting.reporter);
+  plotting.logIdentities = IdentitiesOf(logs);
   RemoveOutputClashes(
       logs,
       [](const LogEntry& entry) {

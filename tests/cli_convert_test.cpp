@@ -513,4 +513,41 @@ TEST(ConvertFaults, ALogThatCannotBeWrittenConvertsAndAnOutputNeverReplacesALog)
   EXPECT_EQ(Lines(ReadBytes(dir.path / "vemo00_20140302103951.csv")).size(), 1U + kLogSamples);
 }
 
+// An output name that another log of the call goes by is refused before anything is written,
+// whichever of the two comes first and whether the clash of their names is noticed first.
+TEST(ConvertFaults, AnOutputNeverReplacesAnotherLogOfTheCall) {
+  struct Case {
+    std::vector<std::string> logs;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"ov/vemo03.txt", "ov/vemo03.csv"},
+       "tezconv: ov/vemo03.csv: its outputs would replace those of ov/vemo03.txt, a log of the "
+       "same name\n"
+       "tezconv: ov/vemo03.txt: its output vemo03.csv would replace the log ov/vemo03.csv\n"},
+      {{"ov/vemo03.csv", "ov/vemo03.txt"},
+       "tezconv: ov/vemo03.txt: its outputs would replace those of ov/vemo03.csv, a log of the "
+       "same name\n"
+       "tezconv: ov/vemo03.csv: its output vemo03.csv would replace the log itself\n"},
+      {{"ov/vemo03.txt", "elsewhere/vemo04.txt"},
+       "tezconv: ov/vemo03.txt: its output vemo03.csv would replace the log "
+       "elsewhere/vemo04.txt\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.logs[0] + " " + c.logs[1]);
+    const ScratchDirectory dir;
+    Put(dir.path / "ov/vemo03.txt", ConstantLog(1));
+    Put(dir.path / "ov/vemo03.csv", ConstantLog(2));
+    fs::create_directories(dir.path / "elsewhere");
+    fs::create_hard_link(dir.path / "ov/vemo03.csv", dir.path / "elsewhere/vemo04.txt");
+    std::vector<std::string> arguments = {"-q", "-j", "1", "-o", "ov"};
+    arguments.insert(arguments.end(), c.logs.begin(), c.logs.end());
+    const ProgramResult run = Convert(dir.path, arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(ReadBytes(dir.path / "ov/vemo03.csv"), ConstantLog(2));
+    EXPECT_EQ(ReadBytes(dir.path / "ov/vemo03.txt"), ConstantLog(1));
+  }
+}
+
 }  // namespace
