@@ -305,6 +305,16 @@ void ConvertLog(Conversion& conversion, Worker& worker, const LogEntry& entry) {
     discardUpTo(worker.outputNames.size());
     return;
   }
+  // A name that a rename would fail on is found before any name changes.
+  for (const TezString& name : worker.outputNames) {
+    if (!OutputNameUsable(conversion.directory, name, reason)) {
+      discardUpTo(worker.outputNames.size());
+      ReportFailure(conversion.reporter, NameBytes(entry.path),
+                    "cannot name " + EscapedName(NameBytes(name)) + ": " + reason);
+      conversion.tally.failed.fetch_add(1, std::memory_order_relaxed);
+      return;
+    }
+  }
   bool committed = true;
   for (std::size_t i = 0; i < worker.outputNames.size(); ++i) {
     if (committed) {

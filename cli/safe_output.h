@@ -47,6 +47,10 @@ bool ExtendOutput(OutputFile& output, std::uint64_t size, std::string& reason);
 // Closes `output`, complete, under its temporary name. Returns false with a reason.
 bool FinishOutput(OutputDirectory& directory, OutputFile& output, std::string& reason);
 
+// Tells whether a finished output could take `name` in the directory: false with a reason when
+// a directory or another file that is not a regular file (nor a symbolic link) has that name.
+bool OutputNameUsable(const OutputDirectory& directory, const TezString& name, std::string& reason);
+
 // Gives a finished `output` the name `finalName` in the directory, replacing a file of that name.
 // Returns false with a reason; the temporary is gone either way.
 bool CommitOutput(OutputDirectory& directory, OutputFile& output, const TezString& finalName,

@@ -189,3 +189,24 @@ bool OutputExists(const OutputDirectory& directory, const TezString& name, FileI
   identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
   return true;
 }
+
+bool OutputNameUsable(const OutputDirectory& directory, const TezString& name,
+                      std::string& reason) {
+  struct stat status {};
+  if (fstatat(DirectoryFd(directory), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno == ENOENT) {
+      return true;
+    }
+    reason = SystemReason(errno);
+    return false;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    reason = "a directory has that name";
+    return false;
+  }
+  if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
+    reason = "a file that is not a regular file has that name";
+    return false;
+  }
+  return true;
+}

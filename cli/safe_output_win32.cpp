@@ -146,3 +146,26 @@ bool OutputExists(const OutputDirectory& directory, const TezString& name, FileI
   identity = facts.identity;
   return true;
 }
+
+bool OutputNameUsable(const OutputDirectory& directory, const TezString& name,
+                      std::string& reason) {
+  const DWORD attributes = GetFileAttributesW(InDirectory(directory, name.c_str()).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+      return true;
+    }
+    reason = SystemReason(static_cast<int>(error));
+    return false;
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    reason = "a directory has that name";
+    return false;
+  }
+  // A move never replaces a read-only file.
+  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    reason = "a read-only file has that name";
+    return false;
+  }
+  return true;
+}

@@ -550,4 +550,23 @@ TEST(ConvertFaults, AnOutputNeverReplacesAnotherLogOfTheCall) {
   }
 }
 
+// A final name a rename would fail on is found before any of the log's names change.
+TEST(ConvertFaults, ANameHeldByADirectoryLeavesAllTheLogsOldOutputs) {
+  const ScratchDirectory dir;
+  Put(dir.path / "vemo00_a.txt", ConstantLog(4));
+  Put(dir.path / "out/module0_ch0_eng_vemo00_a.txt", "old eng");
+  Put(dir.path / "out/module0_ch1_raw_vemo00_a.txt", "old raw");
+  fs::create_directories(dir.path / "out/module0_ch1_eng_vemo00_a.txt");
+  const ProgramResult run =
+      Convert(dir.path, {"-q", "-f", "slots", "-m", "0", "-c", "0,1", "-o", "out", "vemo00_a.txt"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors,
+            "tezconv: vemo00_a.txt: cannot name module0_ch1_eng_vemo00_a.txt: a directory has "
+            "that name\n");
+  EXPECT_EQ(NamesIn(dir.path / "out"), (std::set<std::string>{"module0_ch0_eng_vemo00_a.txt",
+                                                              "module0_ch1_raw_vemo00_a.txt"}));
+  EXPECT_EQ(ReadBytes(dir.path / "out/module0_ch0_eng_vemo00_a.txt"), "old eng");
+  EXPECT_EQ(ReadBytes(dir.path / "out/module0_ch1_raw_vemo00_a.txt"), "old raw");
+}
+
 }  // namespace
