@@ -365,6 +365,36 @@ TezString OutputKey(const Conversion& conversion, const LogEntry& entry) {
 }  // namespace
 
 double ParseRate(const std::string& text) {
+  // Plain decimal only: strtod alone would take hexadecimal, "inf", "nan" and leading spaces.
+  std::size_t at = 0;
+  std::size_t digits = 0;
+  const auto skipDigits = [&] {
+    const std::size_t from = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+      ++at;
+    }
+    return at - from;
+  };
+  digits += skipDigits();
+  if (at < text.size() && text[at] == '.') {
+    ++at;
+    digits += skipDigits();
+  }
+  if (digits == 0) {
+    return 0;
+  }
+  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+    ++at;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+      ++at;
+    }
+    if (skipDigits() == 0) {
+      return 0;
+    }
+  }
+  if (at != text.size()) {
+    return 0;
+  }
   char* end = nullptr;
   const double rate = std::strtod(text.c_str(), &end);
   if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(rate) || rate <= 0) {

@@ -21,7 +21,8 @@ struct ConvertOptions {
 // Adds the options of convert to `app`; the returned run converts as they say.
 CommandRun DefineConvert(CLI::App& app);
 
-// Returns the rate in `text` when it is a finite number above zero, else 0.
+// Returns the rate in `text` when it is a finite number above zero written in decimal (digits
+// with at most one point, and an exponent such as e3 or E-2), else 0.
 double ParseRate(const std::string& text);
 
 // Converts the logs that `options` name. Returns the exit status: 0 when every log was converted
