@@ -1,0 +1,150 @@
+// The floor for batch timings: what a conversion of many logs cannot do without and nothing else.
+// Before its clock starts it loads the outputs of an earlier conversion into memory; then, with
+// the given number of threads, each taking the next log, it reads the log whole and writes that
+// log's outputs, byte for byte those loaded, into the output directory. It prints the seconds from
+// the first read to the last close.
+// Usage: tezconv_batch_floor JOBS REFERENCE_DIR OUTPUT_DIR LOG...
+// The outputs of a log are the reference files whose names contain the log's name without its
+// extension (the bench's logs have names of one length, so none contains another's).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Output {
+  std::string name;
+  std::vector<char> bytes;
+};
+
+struct LogWork {
+  std::string path;
+  std::vector<Output> outputs;
+};
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "tezconv_batch_floor: %s\n", what.c_str());
+  std::exit(1);
+}
+
+std::vector<char> ReadWhole(const std::string& path) {
+  const int file = open(path.c_str(), O_RDONLY);
+  if (file < 0) {
+    Fail("cannot open " + path);
+  }
+  std::vector<char> bytes;
+  std::size_t used = 0;
+  for (;;) {
+    if (bytes.size() - used < (1U << 20)) {
+      bytes.resize(bytes.size() + (4U << 20));
+    }
+    const ssize_t got = read(file, bytes.data() + used, bytes.size() - used);
+    if (got < 0) {
+      Fail("cannot read " + path);
+    }
+    if (got == 0) {
+      break;
+    }
+    used += static_cast<std::size_t>(got);
+  }
+  close(file);
+  bytes.resize(used);
+  return bytes;
+}
+
+void WriteWhole(const std::string& path, const std::vector<char>& bytes) {
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (file < 0) {
+    Fail("cannot create " + path);
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = write(file, bytes.data() + done, bytes.size() - done);
+    if (put <= 0) {
+      Fail("cannot write " + path);
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  if (close(file) != 0) {
+    Fail("cannot close " + path);
+  }
+}
+
+// The log's input buffer is made once per thread and reused, as a converter would.
+void Convert(const LogWork& work, const std::string& outputDir, std::vector<char>& input) {
+  const int file = open(work.path.c_str(), O_RDONLY);
+  if (file < 0) {
+    Fail("cannot open " + work.path);
+  }
+  std::size_t used = 0;
+  for (;;) {
+    const ssize_t got = read(file, input.data() + used, input.size() - used);
+    if (got <= 0) {
+      break;
+    }
+    used += static_cast<std::size_t>(got);
+  }
+  close(file);
+  for (const Output& output : work.outputs) {
+    WriteWhole(outputDir + "/" + output.name, output.bytes);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 5) {
+    Fail("usage: tezconv_batch_floor JOBS REFERENCE_DIR OUTPUT_DIR LOG...");
+  }
+  const int jobs = std::atoi(argv[1]);
+  const std::filesystem::path referenceDir = argv[2];
+  const std::string outputDir = argv[3];
+  if (jobs < 1) {
+    Fail("JOBS must be at least 1");
+  }
+
+  std::vector<LogWork> logs;
+  std::vector<std::string> references;
+  for (const auto& entry : std::filesystem::directory_iterator(referenceDir)) {
+    references.push_back(entry.path().filename().string());
+  }
+  for (int i = 4; i < argc; ++i) {
+    LogWork work{argv[i], {}};
+    const std::string stem = std::filesystem::path(work.path).stem().string();
+    for (const std::string& name : references) {
+      if (name.find(stem) != std::string::npos) {
+        work.outputs.push_back({name, ReadWhole((referenceDir / name).string())});
+      }
+    }
+    if (work.outputs.empty()) {
+      Fail("no reference output for " + work.path);
+    }
+    logs.push_back(std::move(work));
+  }
+
+  std::atomic<std::size_t> next{0};
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < jobs; ++t) {
+    threads.emplace_back([&] {
+      std::vector<char> input(2880000 + 1);
+      for (std::size_t i = next++; i < logs.size(); i = next++) {
+        Convert(logs[i], outputDir, input);
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  std::printf("%.6f\n", seconds.count());
+  return 0;
+}
