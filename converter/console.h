@@ -1,5 +1,7 @@
-// The program's console: standard output for every text it prints, standard input for the
-// operator's answers. Every text reaches the console when printed, line end or not.
+// The dialogue's console I/O: standard output for every text the run prints, standard input for
+// the operator's answers (and for the Escape wait when there is no keyboard to watch). This is not
+// the keyboard the Escape wait watches: that is escape_wait.h. Every text reaches standard output
+// when printed, line end or not.
 #pragma once
 
 #include <string_view>

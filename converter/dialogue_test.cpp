@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tez_name.h"
+
 namespace {
 
 // Answers typed ahead, read the way the console would give them.
@@ -26,10 +28,6 @@ void UnreadTyped(void* context, int c) {
 
 AnswerSource Source(Typed& typed) {
   return AnswerSource{ReadTyped, UnreadTyped, &typed};
-}
-
-TezString Name(const std::string& ascii) {
-  return TezString(ascii.begin(), ascii.end());
 }
 
 TEST(ReadNumberAnswer, TakesTheLowSixteenBitsOfAnySignedDecimal) {
@@ -103,9 +101,9 @@ TEST(ReadNameAnswer, ReadsOneTokenAndLeavesTheRestPending) {
   };
   for (const Case& c : cases) {
     Typed typed{c.typed};
-    TezString name = Name("before");
+    TezString name = TezName("before");
     EXPECT_TRUE(ReadNameAnswer(Source(typed), name)) << c.typed;
-    EXPECT_EQ(name, Name(c.name));
+    EXPECT_EQ(name, TezName(c.name));
     EXPECT_EQ(typed.text.substr(typed.at), c.left);
   }
 }
@@ -127,7 +125,7 @@ TEST(Dialogue, SeveralAnswersOnOneLineAndANonNumberMetByTheNextQuestion) {
   EXPECT_TRUE(ReadNameAnswer(Source(typed), name));
   EXPECT_FALSE(ReadNumberAnswer(Source(typed), selection));
   EXPECT_FALSE(ReadNumberAnswer(Source(typed), channel));  // the "x" is still there
-  EXPECT_EQ(name, Name("log.bin"));
+  EXPECT_EQ(name, TezName("log.bin"));
   EXPECT_EQ(selection, 0);
   EXPECT_EQ(channel, 0);
   EXPECT_EQ(typed.text.substr(typed.at), "x 5\n");

@@ -7,11 +7,9 @@
 #include <iterator>
 #include <string>
 
-namespace {
+#include "tez_name.h"
 
-TezString Name(const std::string& ascii) {
-  return TezString(ascii.begin(), ascii.end());
-}
+namespace {
 
 TEST(OutputFileName, PrefixInPlainDecimalThenTheNameAsTyped) {
   struct Case {
@@ -30,7 +28,7 @@ TEST(OutputFileName, PrefixInPlainDecimalThenTheNameAsTyped) {
       {"eng", 7, 10, "", "module7_ch10_eng_"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(OutputFileName(c.kind, c.id, c.channel, Name(c.log)), Name(c.name));
+    EXPECT_EQ(OutputFileName(c.kind, c.id, c.channel, TezName(c.log)), TezName(c.name));
   }
 }
 
@@ -46,7 +44,7 @@ TEST(WriteTextFile, WritesTheWholeBufferInBlocksAndReplacesAnOldFile) {
 }
 
 TEST(WriteTextFile, AFileThatCannotBeCreatedIsReportedByTheResult) {
-  const TezString name = Name("no_such_directory_here/module0_ch0_eng_x");
+  const TezString name = TezName("no_such_directory_here/module0_ch0_eng_x");
   EXPECT_EQ(WriteTextFile(name, "abc", 3, 3), TextFileWrite::kNotCreated);
 }
 
@@ -56,7 +54,7 @@ TEST(WriteTextFile, DataTheDeviceRefusesIsReportedByTheResultAlone) {
   }
   ::testing::internal::CaptureStdout();
   const std::string text(300, 'x');
-  const TextFileWrite written = WriteTextFile(Name("/dev/full"), text.data(), 300, 100);
+  const TextFileWrite written = WriteTextFile(TezName("/dev/full"), text.data(), 300, 100);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   EXPECT_EQ(written, TextFileWrite::kShort);
 }

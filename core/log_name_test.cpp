@@ -5,12 +5,9 @@
 #include <string>
 
 #include "log_layout.h"
+#include "tez_name.h"
 
 namespace {
-
-TezString Name(const std::string& ascii) {
-  return TezString(ascii.begin(), ascii.end());
-}
 
 TEST(LogIdFromName, MatchesTheNamePattern) {
   struct Case {
@@ -41,13 +38,13 @@ TEST(LogIdFromName, MatchesTheNamePattern) {
       {"dir/vemo01_x.txt", 0},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(LogIdFromName(Name(c.name)), c.id) << c.name;
+    EXPECT_EQ(LogIdFromName(TezName(c.name)), c.id) << c.name;
   }
 }
 
 TEST(LogIdFromName, KeepsTheEarlierValueWhenTheNameDoesNotMatch) {
-  EXPECT_EQ(LogIdFromName(Name("data.bin"), 77), 77);
-  EXPECT_EQ(LogIdFromName(Name("vemo1"), 77), 1);
+  EXPECT_EQ(LogIdFromName(TezName("data.bin"), 77), 77);
+  EXPECT_EQ(LogIdFromName(TezName("vemo1"), 77), 1);
 }
 
 TEST(ModulePosition, TheFirstModuleIsIdAndTheSecondIdPlusOneUnwrapped) {

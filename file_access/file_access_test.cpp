@@ -74,7 +74,8 @@ TEST_F(FileAccessTest, WritesAtOffsetsAndAppendsWithMinusOne) {
   EXPECT_EQ(TezFile_WriteString(file, 0, "Q", 1), 1U);  // the current position is now 1
   EXPECT_EQ(TezFile_WriteString(file, -1, "END", 3), 3U);
   EXPECT_EQ(TezFile_WriteString(file, -2, "NO", 2), 0U);
-  EXPECT_EQ(TezFile_WriteString(file, 8, "", 0), 0U);  // an empty block writes nothing
+  // An empty block past the end writes nothing: the file keeps its length (checked below).
+  EXPECT_EQ(TezFile_WriteString(file, 20, "", 0), 0U);
   char back[4] = {};
   EXPECT_EQ(TezFile_ReadBinary(file, 6, back, 3), 3U);  // a write followed by a read
   EXPECT_EQ(std::string(back, 3), "END");

@@ -1,6 +1,7 @@
 // Runs of the whole program through its dialogue and the reading of the log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "log_fixture.h"
@@ -68,9 +69,21 @@ TEST(DialogueRun, TheWaitWithoutATerminalEndsAtAnEscapeByteOrTheEndOfInput) {
            {"nothing.txt 0 0 q\x1b", Prompts() + kOpenFailedText, {{kLogName, FullLog()}}});
 }
 
+// The counts of value `valueInSample` in the first `logBytes` bytes of PositionLog(), from the
+// log's own rule: a count the log has only in part keeps the bytes it has.
+std::vector<std::uint16_t> PositionCounts(std::size_t logBytes, int valueInSample) {
+  std::vector<std::uint16_t> counts;
+  for (int j = 0; j < kLogSamples; ++j) {
+    const std::size_t index = static_cast<std::size_t>(j) * 24 + valueInSample;
+    const unsigned count = index % 4096;
+    counts.push_back(static_cast<std::uint16_t>((2 * index < logBytes ? count & 0xFF : 0) |
+                                                (2 * index + 1 < logBytes ? count & 0xFF00 : 0)));
+  }
+  return counts;
+}
+
 TEST(LogRun, LogsOfEverySize) {
-  const std::string shortLog = FullLog().substr(0, 100000);
-  std::string longLog = FullLog() + std::string(1000, '\x7f');
+  const std::string longLog = FullLog() + std::string(1000, '\x7f');
   const std::string readFailed = Prompts() + kReadErrorText + ProgressLines() + kDoneText;
   struct Case {
     const char* label;
@@ -79,7 +92,8 @@ TEST(LogRun, LogsOfEverySize) {
   };
   const Case cases[] = {
       {"exact size", FullLog(), kFullRun},
-      {"100,000 bytes", shortLog, readFailed},
+      {"100 samples", FullLog().substr(0, 4800), readFailed},
+      {"100,000 bytes", FullLog().substr(0, 100000), readFailed},
       {"one byte short", FullLog().substr(0, kFullLogBytes - 1), readFailed},
       {"empty", "", readFailed},
       {"longer", longLog, kFullRun},
@@ -88,20 +102,13 @@ TEST(LogRun, LogsOfEverySize) {
     SCOPED_TRACE(c.label);
     // Of sample 2,083, cut by the 100,000-byte log, channel 7 is kept and channel 8 is not.
     for (const int channel : {0, 7, 8}) {
-      CheckRun({{kLogName, c.log}}, {kLogName + "\n0\n" + std::to_string(channel) + "\n", c.output,
-                                     Converted(kLogName, c.log, 0, channel, channel)});
+      const std::size_t logBytes = std::min(c.log.size(), kFullLogBytes);
+      CheckRun({{kLogName, c.log}},
+               {kLogName + "\n0\n" + std::to_string(channel) + "\n", c.output,
+                ConvertedFiles(kLogName, c.log, "module0_ch" + std::to_string(channel),
+                               PositionCounts(logBytes, channel))});
     }
   }
-}
-
-TEST(LogRun, TheHundredThousandByteLogCutsSample2083AfterChannel7) {
-  // What the runs above expect of the cut sample: its first 16 bytes, channels 0-7, are kept.
-  const std::string log = FullLog().substr(0, 100000);
-  const std::vector<std::uint16_t> kept = CountsOf(log, 7);
-  const std::vector<std::uint16_t> cut = CountsOf(log, 8);
-  EXPECT_EQ(kept[2083], (2083 * 24 + 7) % 4096);
-  EXPECT_EQ(cut[2083], 0);
-  EXPECT_EQ(cut[2082], (2082 * 24 + 8) % 4096);
 }
 
 TEST(LogRun, TheModuleNumberComesFromTheName) {

@@ -20,16 +20,6 @@ namespace fs = std::filesystem;
 constexpr std::size_t kEngFileBytes = 10080000;
 constexpr std::size_t kRawFileBytes = 7200000;
 
-// Every entry of `dir`: a file's bytes, or "<directory>".
-std::map<std::string, std::string> Entries(const fs::path& dir) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    entries[entry.path().filename().string()] =
-        entry.is_directory() ? "<directory>" : ReadBytes(entry.path());
-  }
-  return entries;
-}
-
 // --- A disk that fills while the output files are written.
 
 struct FullDisk {
@@ -111,7 +101,7 @@ TEST(FaultRun, ALogThatCannotBeOpenedIsReportedAndLeftAlone) {
     std::map<std::string, std::string> before;
     if (c.directory) {
       fs::create_directory(dir.path / kLogName);
-      before[kLogName] = "<directory>";
+      before[kLogName] = kDirectoryEntry;
     } else {
       WriteBytes(dir.path / kLogName, FullRangeLog());
       fs::permissions(dir.path / kLogName, c.perms);
@@ -124,41 +114,56 @@ TEST(FaultRun, ALogThatCannotBeOpenedIsReportedAndLeftAlone) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, Prompts() + kOpenFailedText);
     fs::permissions(dir.path / kLogName, fs::perms::owner_all);
-    EXPECT_TRUE(Entries(dir.path) == before);
+    ExpectDirectoryHolds(dir.path, before);
   }
 }
 
-TEST(FaultRun, AnOutputThatMayNotBeWrittenEndsTheRunSilently) {
+TEST(FaultRun, AnOutputThatCannotBeWrittenEndsTheRunSilently) {
   const std::vector<std::uint16_t> counts = CountsOf(FullRangeLog(), 3);
   const std::string eng = "module0_ch3_eng_" + kLogName;
   const std::string raw = "module0_ch3_raw_" + kLogName;
   const std::string old = "an earlier run's file\n";
   struct Case {
     const char* label;
-    std::string readOnly;  // the output file that exists and may not be written
-    std::map<std::string, std::string> outputs;  // what the outputs hold afterwards
+    std::string logDirectory;  // where the log is, typed before its name; empty for none
+    std::string readOnly;      // the output file that exists and may not be written; empty for none
+    std::map<std::string, std::string> outputs;  // what the directory holds afterwards
   };
   const Case cases[] = {
-      {"engineering file", eng, {{eng, old}}},
-      {"raw file", raw, {{eng, ExpectedEngFile(counts)}, {raw, old}}},
+      // The prefix goes before the directory part, naming a directory that does not exist.
+      {"a directory part in the name", "sub", "", {{"sub", kDirectoryEntry}}},
+      {"engineering file may not be written", "", eng, {{kLogName, FullRangeLog()}, {eng, old}}},
+      {"raw file may not be written",
+       "",
+       raw,
+       {{kLogName, FullRangeLog()}, {eng, ExpectedEngFile(counts)}, {raw, old}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const ScratchDirectory dir;
     OpenToNobody(dir.path);
-    WriteBytes(dir.path / kLogName, FullRangeLog());
-    fs::permissions(dir.path / kLogName, fs::perms::all);
-    WriteBytes(dir.path / c.readOnly, old);
-    fs::permissions(dir.path / c.readOnly, fs::perms::owner_read | fs::perms::others_read);
-    const ProgramResult run = RunUnprivileged(dir.path, kLogName + "\n0\n3\n");
-    if (run.exitCode == kCannotDropRoot) {
-      GTEST_SKIP() << kRootStays;
+    const fs::path logDirectory = dir.path / c.logDirectory;
+    fs::create_directories(logDirectory);
+    WriteBytes(logDirectory / kLogName, FullRangeLog());
+    std::string typedName = kLogName;
+    if (!c.logDirectory.empty()) {
+      typedName = c.logDirectory + "/" + kLogName;
+    }
+    ProgramResult run;
+    if (c.readOnly.empty()) {
+      run = RunProgram(dir.path, {typedName + "\n0\n3\n"});
+    } else {
+      fs::permissions(dir.path / kLogName, fs::perms::all);
+      WriteBytes(dir.path / c.readOnly, old);
+      fs::permissions(dir.path / c.readOnly, fs::perms::owner_read | fs::perms::others_read);
+      run = RunUnprivileged(dir.path, typedName + "\n0\n3\n");
+      if (run.exitCode == kCannotDropRoot) {
+        GTEST_SKIP() << kRootStays;
+      }
     }
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_TRUE(run.output == Prompts() + ProgressLines());
-    std::map<std::string, std::string> after = c.outputs;
-    after[kLogName] = FullRangeLog();
-    EXPECT_TRUE(Entries(dir.path) == after);
+    ExpectSameText("output", run.output, Prompts() + ProgressLines());
+    ExpectDirectoryHolds(dir.path, c.outputs);
   }
 }
 
@@ -247,8 +252,7 @@ TEST(FaultRun, NoStandardInputAtAllEndsAfterTheOpenFailure) {
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.output, Prompts() + kOpenFailedText);
-  EXPECT_TRUE(Entries(dir.path) ==
-              (std::map<std::string, std::string>{{kLogName, FullRangeLog()}}));
+  ExpectDirectoryHolds(dir.path, {{kLogName, FullRangeLog()}});
 }
 
 TEST(FaultRun, WithoutStandardOutputTheFilesOpenedLaterAreNotWrittenTo) {
@@ -263,10 +267,21 @@ TEST(FaultRun, WithoutStandardOutputTheFilesOpenedLaterAreNotWrittenTo) {
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.exitCode, 0);
   const std::vector<std::uint16_t> counts = CountsOf(shortLog, 3);
-  EXPECT_TRUE(Entries(dir.path) == (std::map<std::string, std::string>{
-                                       {kLogName, shortLog},
-                                       {"module0_ch3_eng_" + kLogName, ExpectedEngFile(counts)},
-                                       {"module0_ch3_raw_" + kLogName, ExpectedRawFile(counts)}}));
+  ExpectDirectoryHolds(dir.path, ConvertedFiles(kLogName, shortLog, "module0_ch3", counts));
+}
+
+TEST(FaultRun, AReaderOfStandardOutputThatGoesAwayDoesNotStopTheRun) {
+  // The reader leaves after the prompts; the progress lines then have nowhere to go.
+  const ScratchDirectory dir;
+  WriteBytes(dir.path / kLogName, FullRangeLog());
+  ProgramOptions options;
+  options.input = kLogName + "\n0\n3\n";
+  options.outputReadLimit = Prompts().size();
+  const ProgramResult run = RunProgram(dir.path, options);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 0);
+  ExpectDirectoryHolds(dir.path, ConvertedFiles(kLogName, FullRangeLog(), "module0_ch3",
+                                                CountsOf(FullRangeLog(), 3)));
 }
 
 }  // namespace

@@ -25,6 +25,14 @@ constexpr Limit kStillWaiting = milliseconds(600);
 // A lone Escape must end the wait this soon, as a person would feel it.
 constexpr Limit kPrompt = milliseconds(2000);
 
+// Under ThreadSanitizer, whose signal handling stands between the program's handlers and the
+// system, the stop that the SIGTSTP handler raises does not stop the program.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kRaisedStopsStop = false;
+#else
+constexpr bool kRaisedStopsStop = true;
+#endif
+
 // The terminal turns each line end into CR LF.
 const std::string kDoneOnScreen = "Press <ESC> to stop...\r\n";
 const std::string kOpenFailedOnScreen = "failed to open file! \r\n";
@@ -142,18 +150,43 @@ TEST(TerminalWait, ASignalDuringTheWaitGivesTheTerminalBackAndEndsTheProgramAsIt
   }
 }
 
-TEST(TerminalWait, WhileStoppedTheTerminalIsTheShellsAndContinuedItIsWaitingAgain) {
+TEST(TerminalWait, CtrlZGivesTheTerminalBackWhileStoppedAndContinuedItIsWaitingAgain) {
+  if (!kRaisedStopsStop) {
+    GTEST_SKIP() << "a stop raised in a signal handler does not stop a ThreadSanitizer build";
+  }
   const ScratchDirectory dir;
   TerminalRun run;
-  ASSERT_TRUE(StartWaiting(run, dir.path, {})) << run.screen;
-  ASSERT_EQ(kill(run.child, SIGSTOP), 0);
-  ASSERT_TRUE(StopsWithin(run, kEventLimit));
-  // What a shell does when its job stops: it sets the terminal the way it wants it.
-  ASSERT_EQ(tcsetattr(run.terminal, TCSANOW, &run.before), 0);
-  ASSERT_EQ(kill(run.child, SIGCONT), 0);
+  TerminalOptions options;
+  options.asJob = true;
+  ASSERT_TRUE(StartWaiting(run, dir.path, options)) << run.screen;
+  ASSERT_TRUE(Type(run, "\x1a"));
+  ASSERT_TRUE(StopsWithin(run, kEventLimit)) << "Ctrl+Z did not stop the program";
+  ExpectSettingsAsBefore(run);
+  // What a shell's fg does: the job is in the foreground still, so it only continues it.
+  ASSERT_EQ(kill(run.program, SIGCONT), 0);
   ASSERT_TRUE(InWaitModeWithin(run, kEventLimit));
   ASSERT_TRUE(Type(run, "q"));
   ExpectStillWaiting(run);
+  ExpectEscapeEndsIt(run);
+  ExpectSettingsAsBefore(run);
+}
+
+TEST(TerminalWait, ContinuedInTheBackgroundItLeavesTheTerminalAlone) {
+  const ScratchDirectory dir;
+  TerminalRun run;
+  TerminalOptions options;
+  options.asJob = true;
+  ASSERT_TRUE(StartWaiting(run, dir.path, options)) << run.screen;
+  // As after Ctrl+Z: the shell has the foreground and sets the terminal its way; then bg.
+  ASSERT_TRUE(GiveForegroundWithin(run, false, kEventLimit));
+  ASSERT_EQ(tcsetattr(run.terminal, TCSANOW, &run.before), 0);
+  ASSERT_EQ(kill(run.program, SIGCONT), 0);
+  EXPECT_FALSE(EndsWithin(run, kStillWaiting));
+  ExpectSettingsAsBefore(run);
+  // Brought back to the foreground (fg), it is waiting again.
+  ASSERT_TRUE(GiveForegroundWithin(run, true, kEventLimit));
+  ASSERT_EQ(kill(run.program, SIGCONT), 0);
+  ASSERT_TRUE(InWaitModeWithin(run, kEventLimit));
   ExpectEscapeEndsIt(run);
   ExpectSettingsAsBefore(run);
 }

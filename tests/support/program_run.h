@@ -16,6 +16,9 @@ struct ProgramOptions {
   bool closeOutput = false;
   // Run as the user "nobody" when the test runs as root, so that file permissions apply.
   bool unprivileged = false;
+  // Standard output's reader goes away, closing its end of the pipe, once it has read this many
+  // bytes; 0: it reads to the end.
+  std::size_t outputReadLimit = 0;
 };
 
 // The exit status of a child that was to run unprivileged and could not drop root.

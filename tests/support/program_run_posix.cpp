@@ -29,6 +29,8 @@ void NobodyIds(uid_t& uid, gid_t& gid) {
 [[noreturn]] void StartChild(const std::filesystem::path& directory, const ProgramOptions& options,
                              int input, int output, uid_t nobodyUid, gid_t nobodyGid) {
   setsid();
+  // The test ignores SIGPIPE; the program must not depend on having been started so.
+  signal(SIGPIPE, SIG_DFL);
   if (options.closeInput) {
     close(STDIN_FILENO);
   } else {
@@ -124,12 +126,20 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const ProgramOp
       } else {
         result.output.append(buffer, static_cast<std::size_t>(n));
       }
+      if (outputOpen && options.outputReadLimit != 0 &&
+          result.output.size() >= options.outputReadLimit) {
+        close(fromChild[0]);
+        fromChild[0] = -1;
+        outputOpen = false;
+      }
     }
   }
   if (inputOpen) {
     close(toChild[1]);
   }
-  close(fromChild[0]);
+  if (fromChild[0] >= 0) {
+    close(fromChild[0]);
+  }
   int status = 0;
   waitpid(child, &status, 0);
   if (!result.timedOut && WIFEXITED(status)) {

@@ -15,10 +15,16 @@ struct TerminalOptions {
   std::filesystem::path inputFile;
   // The program starts with SIGHUP ignored, as under nohup.
   bool hangupIgnored = false;
+  // The program runs as a shell's job: in a process group of its own, the terminal's foreground
+  // one, below a stand-in for the shell that leads the terminal's session. Only so can Ctrl+Z stop
+  // it (a process group without such a parent is orphaned, and the system ignores its stops), and
+  // only so can another group take the foreground (GiveForegroundWithin).
+  bool asJob = false;
 };
 
 struct TerminalRun {
-  pid_t child = -1;
+  pid_t child = -1;    // the test's child: the program, or the shell whose job it is
+  pid_t program = -1;  // the program itself; its end shows as the child's
   int master = -1;     // the keyboard and screen side
   int terminal = -1;   // the test's own descriptor of the program's terminal
   termios before{};    // the terminal's settings when the program started
@@ -57,6 +63,10 @@ bool EndsWithin(TerminalRun& run, Limit limit);
 
 // Returns whether the program is stopped by a signal within `limit`.
 bool StopsWithin(TerminalRun& run, Limit limit);
+
+// Of a run started asJob: has the shell make its own process group (`toProgram` false) or the
+// program's (true) the terminal's foreground one. Returns whether that is so within `limit`.
+bool GiveForegroundWithin(TerminalRun& run, bool toProgram, Limit limit);
 
 // Closes the keyboard and screen side: the terminal goes away, as when its window is closed.
 void HangUp(TerminalRun& run);

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "terminal_run.h"
@@ -18,9 +20,70 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kReadSlice = 10;  // milliseconds between checks while polling for a condition
 
+// The stand-in shell's job, for its signal handlers: SIGUSR1 gives the foreground to the shell's
+// own process group, SIGUSR2 to the job's. The shell's terminal is its standard output.
+volatile sig_atomic_t jobGroup = 0;
+
+void ForegroundToShell(int) {
+  tcsetpgrp(STDOUT_FILENO, getpgrp());
+}
+
+void ForegroundToJob(int) {
+  tcsetpgrp(STDOUT_FILENO, static_cast<pid_t>(jobGroup));
+}
+
+[[noreturn]] void Exec(const TerminalOptions& options) {
+  if (options.hangupIgnored) {
+    signal(SIGHUP, SIG_IGN);
+  }
+  execl(TEZCONV_PATH, "tezconv", static_cast<char*>(nullptr));
+  _exit(127);
+}
+
+// Starts the program as a job in the foreground, tells the test its process id on `report`, and
+// ends as the program does, by the same exit status or signal.
+[[noreturn]] void ActAsShell(const TerminalOptions& options, int report) {
+  // As a shell does: it sets the terminal while not in the foreground.
+  signal(SIGTTOU, SIG_IGN);
+  const pid_t program = fork();
+  if (program == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(STDOUT_FILENO, getpgrp());
+    signal(SIGTTOU, SIG_DFL);
+    Exec(options);
+  }
+  if (program < 0) {
+    _exit(125);
+  }
+  setpgid(program, program);
+  jobGroup = program;
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = ForegroundToShell;
+  sigaction(SIGUSR1, &action, nullptr);
+  action.sa_handler = ForegroundToJob;
+  sigaction(SIGUSR2, &action, nullptr);
+  if (write(report, &program, sizeof program) != static_cast<ssize_t>(sizeof program)) {
+    _exit(125);
+  }
+  close(report);
+  int status = 0;
+  while (waitpid(program, &status, 0) != program) {
+    if (errno != EINTR) {
+      _exit(125);
+    }
+  }
+  if (WIFEXITED(status)) {
+    _exit(WEXITSTATUS(status));
+  }
+  signal(WTERMSIG(status), SIG_DFL);
+  raise(WTERMSIG(status));
+  _exit(125);
+}
+
 [[noreturn]] void StartChild(const std::string& terminalName,
-                             const std::filesystem::path& directory,
-                             const TerminalOptions& options) {
+                             const std::filesystem::path& directory, const TerminalOptions& options,
+                             int report) {
   setsid();
   const int terminal = open(terminalName.c_str(), O_RDWR);
   if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) != 0) {
@@ -43,11 +106,19 @@ constexpr int kReadSlice = 10;  // milliseconds between checks while polling for
   for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE}) {
     signal(number, SIG_DFL);
   }
-  if (options.hangupIgnored) {
-    signal(SIGHUP, SIG_IGN);
+  if (options.asJob) {
+    ActAsShell(options, report);
   }
-  execl(TEZCONV_PATH, "tezconv", static_cast<char*>(nullptr));
-  _exit(127);
+  Exec(options);
+}
+
+// Returns whether process `pid` is stopped now, from the state field of /proc/<pid>/stat.
+bool IsStopped(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat{std::istreambuf_iterator<char>(file), {}};
+  // The state follows the command name, which is in parentheses and may hold anything.
+  const std::size_t nameEnd = stat.rfind(')');
+  return nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'T';
 }
 
 // Moves what the program has written, waiting at most `milliseconds` for the first of it.
@@ -90,6 +161,10 @@ bool PollWithin(TerminalRun& run, Limit limit, Condition condition) {
 }  // namespace
 
 TerminalRun::~TerminalRun() {
+  // The shell ends with its job.
+  if (program > 0 && program != child && !ended) {
+    kill(program, SIGKILL);
+  }
   if (child > 0 && !ended) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
@@ -128,11 +203,23 @@ bool StartOnTerminal(TerminalRun& run, const std::filesystem::path& directory,
       tcgetattr(run.terminal, &run.before) != 0) {
     return false;
   }
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    return false;
+  }
   run.child = fork();
   if (run.child == 0) {
-    StartChild(terminalName, directory, options);
+    StartChild(terminalName, directory, options, report[1]);
   }
-  return run.child > 0;
+  close(report[1]);
+  run.program = run.child;
+  if (options.asJob && run.child > 0 &&
+      read(report[0], &run.program, sizeof run.program) !=
+          static_cast<ssize_t>(sizeof run.program)) {
+    run.program = -1;
+  }
+  close(report[0]);
+  return run.child > 0 && run.program > 0;
 }
 
 bool Type(TerminalRun& run, std::string_view keys) {
@@ -179,9 +266,18 @@ bool EndsWithin(TerminalRun& run, Limit limit) {
 }
 
 bool StopsWithin(TerminalRun& run, Limit limit) {
+  return PollWithin(run, limit, [&] { return IsStopped(run.program) || CheckEnded(run); }) &&
+         !run.ended;
+}
+
+bool GiveForegroundWithin(TerminalRun& run, bool toProgram, Limit limit) {
+  if (run.program == run.child || kill(run.child, toProgram ? SIGUSR2 : SIGUSR1) != 0) {
+    return false;
+  }
+  // The master side tells the foreground group of its terminal to anyone.
   return PollWithin(run, limit, [&] {
-    int status = 0;
-    return waitpid(run.child, &status, WNOHANG | WUNTRACED) == run.child && WIFSTOPPED(status);
+    const pid_t foreground = tcgetpgrp(run.master);
+    return foreground > 0 && (foreground == run.program) == toProgram;
   });
 }
 

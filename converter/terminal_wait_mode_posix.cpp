@@ -1,11 +1,12 @@
 #include <errno.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <iterator>
 
-#include "terminal_mode.h"
+#include "terminal_wait_mode.h"
 
 namespace {
 
@@ -70,8 +71,12 @@ struct sigaction OurAction(int number) {
 }
 
 void EndBySignal(int number) {
+  // The raise can return before the default action ends the program, as under ThreadSanitizer,
+  // which defers signals.
+  const int savedErrno = errno;
   PutSettingsBack();
   raise(number);
+  errno = savedErrno;
 }
 
 void OnStop(int number) {
@@ -119,6 +124,10 @@ void PutSignalActionsBack() {
 
 }  // namespace
 
+namespace {
+
+// No line editing and no echo, reads that return at once; everything else, such as Ctrl+C
+// sending SIGINT, as in `saved`.
 termios EscapeWaitMode(const termios& saved) {
   termios mode = saved;
   mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -126,6 +135,8 @@ termios EscapeWaitMode(const termios& saved) {
   mode.c_cc[VTIME] = 0;
   return mode;
 }
+
+}  // namespace
 
 bool TerminalTake(int fd) {
   static bool exitHandlerSet = false;

@@ -1,14 +1,10 @@
 // Taking a POSIX terminal for the Escape wait and giving it back as it was, on every way out.
 #pragma once
 
-#include <termios.h>
-
-// The settings of the wait, made from `saved`: no line editing and no echo, reads that return at
-// once; everything else, such as Ctrl+C sending SIGINT, as in `saved`.
-termios EscapeWaitMode(const termios& saved);
-
-// Puts terminal `fd` into EscapeWaitMode until TerminalGiveBack. Should SIGHUP, SIGINT, SIGQUIT or
-// SIGTERM end the program first, or the program exit, the saved settings are put back before.
+// Puts terminal `fd` into the wait mode until TerminalGiveBack: no line editing and no echo,
+// reads that return at once; everything else, such as Ctrl+C sending SIGINT, as it was. Should
+// SIGHUP, SIGINT, SIGQUIT or SIGTERM end the program first, or the program exit, the saved
+// settings are put back before.
 // While the program is stopped (Ctrl+Z) the terminal has the saved settings; continued in the
 // foreground, it is in the wait mode again.
 // Returns false, changing nothing, when `fd` is not a terminal, its settings cannot be set, or

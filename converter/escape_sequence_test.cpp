@@ -1,4 +1,4 @@
-#include "escape_key.h"
+#include "escape_sequence.h"
 
 #include <gtest/gtest.h>
 

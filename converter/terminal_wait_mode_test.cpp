@@ -1,12 +1,11 @@
-#include "terminal_mode.h"
+#include "terminal_wait_mode.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
-
-#include <cstring>
 
 namespace {
 
@@ -17,19 +16,6 @@ void ExpectSameSettings(const termios& got, const termios& want) {
   EXPECT_EQ(got.c_lflag, want.c_lflag);
   for (std::size_t i = 0; i < NCCS; ++i) {
     EXPECT_EQ(got.c_cc[i], want.c_cc[i]) << "c_cc[" << i << "]";
-  }
-}
-
-TEST(EscapeWaitMode, TurnsOffLineEditingAndEchoAndNothingElse) {
-  for (const int fill : {0x00, 0xFF}) {
-    SCOPED_TRACE(fill);
-    termios saved;
-    std::memset(&saved, fill, sizeof saved);
-    termios want = saved;
-    want.c_lflag = fill == 0 ? 0 : ~static_cast<tcflag_t>(ICANON | ECHO);
-    want.c_cc[VMIN] = 0;
-    want.c_cc[VTIME] = 0;
-    ExpectSameSettings(EscapeWaitMode(saved), want);
   }
 }
 
@@ -76,9 +62,28 @@ TEST(TerminalTake, HoldsTheWaitModeAndGivesBackTheSavedSettingsAndSignalActions)
   signal(SIGHUP, SIG_IGN);
 
   ASSERT_TRUE(TerminalTake(pty.terminal));
+  // The wait mode, as the keyboard finds it: a key is read at once, without a line end, and not
+  // echoed, and a read with nothing typed returns at once (the pty asked for 3 bytes or 0.7 s).
+  ASSERT_EQ(write(pty.master, "q", 1), 1);
+  char key = 0;
+  EXPECT_EQ(read(pty.terminal, &key, 1), 1);
+  EXPECT_EQ(key, 'q');
+  EXPECT_EQ(read(pty.terminal, &key, 1), 0);
+  const int masterFlags = fcntl(pty.master, F_GETFL);
+  fcntl(pty.master, F_SETFL, masterFlags | O_NONBLOCK);
+  char echoed = 0;
+  EXPECT_EQ(read(pty.master, &echoed, 1), -1) << "echoed " << echoed;
+  fcntl(pty.master, F_SETFL, masterFlags);
+  // The rest stays as it was, Ctrl+C's SIGINT among it.
   termios during{};
   ASSERT_EQ(tcgetattr(pty.terminal, &during), 0);
-  ExpectSameSettings(during, EscapeWaitMode(pty.settings));
+  EXPECT_EQ(during.c_iflag, pty.settings.c_iflag);
+  EXPECT_EQ(during.c_oflag, pty.settings.c_oflag);
+  EXPECT_EQ(during.c_cflag, pty.settings.c_cflag);
+  EXPECT_EQ(during.c_lflag | ICANON | ECHO, pty.settings.c_lflag);
+  EXPECT_NE(during.c_lflag & ISIG, 0U);
+  EXPECT_EQ(during.c_cc[VINTR], pty.settings.c_cc[VINTR]);
+  EXPECT_EQ(during.c_cc[VSUSP], pty.settings.c_cc[VSUSP]);
   EXPECT_FALSE(TerminalTake(pty.terminal)) << "a second take would lose the saved settings";
   for (const int number : {SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGCONT}) {
     EXPECT_NE(HandlerOf(number), SIG_DFL) << number;

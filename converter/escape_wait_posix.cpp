@@ -1,3 +1,5 @@
+// The Escape wait on a POSIX system: the keys are bytes read from the controlling terminal, which
+// is taken for the wait (terminal_wait_mode.h) and given back after it.
 #include <fcntl.h>
 #include <poll.h>
 #include <time.h>
@@ -5,11 +7,15 @@
 
 #include <cerrno>
 
-#include "escape_key.h"
-#include "key_state.h"
-#include "terminal_mode.h"
+#include "console.h"
+#include "escape_sequence.h"
+#include "escape_wait.h"
+#include "terminal_wait_mode.h"
 
 namespace {
+
+constexpr int kEscapeByte = 0x1B;
+constexpr unsigned kPollMilliseconds = 5;
 
 // The controlling terminal, watched whatever standard input is; -1 while not watched.
 int terminal = -1;
@@ -38,9 +44,8 @@ int NextTerminalByte(void*, unsigned waitMilliseconds) {
   return kKeyGone;
 }
 
-}  // namespace
-
-bool EscapeKeyBegin() {
+// Returns false, having taken nothing, when there is no terminal to watch.
+bool TerminalWatchBegin() {
   terminal = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (terminal < 0) {
     return false;
@@ -53,12 +58,14 @@ bool EscapeKeyBegin() {
   return true;
 }
 
-bool EscapeKeyDown() {
-  // A terminal that is gone ends the wait too: no Escape could come from it any more.
+// True when the Escape key was pressed since the last look (the keys that send longer sequences
+// beginning with the same byte do not count), or when the terminal is gone: no Escape could come
+// from it any more.
+bool EscapePressed() {
   return ScanKeys(KeyBytes{NextTerminalByte, nullptr}) != KeyScan::kNoEscape;
 }
 
-void EscapeKeyEnd() {
+void TerminalWatchEnd() {
   TerminalGiveBack();
   close(terminal);
   terminal = -1;
@@ -70,4 +77,26 @@ void SleepMilliseconds(unsigned milliseconds) {
   pause.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
   while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
+}
+
+void WaitForEscapeOnInput() {
+  for (;;) {
+    const int c = ConsoleReadChar();
+    if (c == kConsoleEnd || c == kEscapeByte) {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void WaitForEscape() {
+  if (!TerminalWatchBegin()) {
+    WaitForEscapeOnInput();
+    return;
+  }
+  while (!EscapePressed()) {
+    SleepMilliseconds(kPollMilliseconds);
+  }
+  TerminalWatchEnd();
 }

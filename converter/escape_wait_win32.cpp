@@ -1,11 +1,19 @@
+// The Escape wait on Windows: the key's state on the desktop's keyboard, looked at every few
+// milliseconds.
 #include <windows.h>
 
-#include "key_state.h"
+#include "console.h"
+#include "escape_wait.h"
+
+namespace {
+
+constexpr int kEscapeCharacter = 0x1B;
+constexpr DWORD kPollMilliseconds = 5;
 
 // The key state means something only where an operator can press keys for this program: it has a
 // console (whatever its standard input is) and runs on the interactive window station. A process
 // started without a console, or from a service, has no keyboard to wait for.
-bool EscapeKeyBegin() {
+bool KeyboardToWatch() {
   const HANDLE console = CreateFileW(L"CONIN$", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                      nullptr, OPEN_EXISTING, 0, nullptr);
   if (console == INVALID_HANDLE_VALUE) {
@@ -20,12 +28,27 @@ bool EscapeKeyBegin() {
   return (flags.dwFlags & WSF_VISIBLE) != 0;
 }
 
-bool EscapeKeyDown() {
+bool EscapeDown() {
   return (GetAsyncKeyState(VK_ESCAPE) & 0x8000) != 0;
 }
 
-void EscapeKeyEnd() {}
+void WaitForEscapeOnInput() {
+  for (;;) {
+    const int c = ConsoleReadChar();
+    if (c == kConsoleEnd || c == kEscapeCharacter) {
+      return;
+    }
+  }
+}
 
-void SleepMilliseconds(unsigned milliseconds) {
-  Sleep(milliseconds);
+}  // namespace
+
+void WaitForEscape() {
+  if (!KeyboardToWatch()) {
+    WaitForEscapeOnInput();
+    return;
+  }
+  while (!EscapeDown()) {
+    Sleep(kPollMilliseconds);
+  }
 }
