@@ -1,9 +1,11 @@
 // The floor for batch timings: what a conversion of many logs cannot do without and nothing else.
 // Before its clock starts it loads the outputs of an earlier conversion into memory; then, with
 // the given number of threads, each taking the next log, it reads the log whole and writes that
-// log's outputs, byte for byte those loaded, into the output directory. It prints the seconds from
-// the first read to the last close.
+// log's outputs, byte for byte those loaded (a zero tail as a hole), into the output directory.
+// It prints the seconds from the first read to the last close.
+//
 // Usage: tezconv_batch_floor JOBS REFERENCE_DIR OUTPUT_DIR LOG...
+//
 // The outputs of a log are the reference files whose names contain the log's name without its
 // extension (the bench's logs have names of one length, so none contains another's).
 #include <fcntl.h>
@@ -60,18 +62,27 @@ std::vector<char> ReadWhole(const std::string& path) {
   return bytes;
 }
 
+// Writes `bytes` up to their last nonzero byte and makes the zero bytes after it by extending the
+// file, as the least a writer of those bytes must do (the slot files end in megabytes of zeros).
 void WriteWhole(const std::string& path, const std::vector<char>& bytes) {
   const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (file < 0) {
     Fail("cannot create " + path);
   }
+  std::size_t used = bytes.size();
+  while (used > 0 && bytes[used - 1] == '\0') {
+    --used;
+  }
   std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t put = write(file, bytes.data() + done, bytes.size() - done);
+  while (done < used) {
+    const ssize_t put = write(file, bytes.data() + done, used - done);
     if (put <= 0) {
       Fail("cannot write " + path);
     }
     done += static_cast<std::size_t>(put);
+  }
+  if (used < bytes.size() && ftruncate(file, static_cast<off_t>(bytes.size())) != 0) {
+    Fail("cannot extend " + path);
   }
   if (close(file) != 0) {
     Fail("cannot close " + path);
