@@ -11,7 +11,7 @@
 #                                 [--dir DIR] [--build DIR]
 #   --logs N         logs in the set (default 64, 184 MB); CSV of all 24 channels
 #   --slots-logs N   of those, the first N are also converted to slots of all channels (default
-#                    4: 415 MB of slot files per log)
+#                    16): 48 files, 415 MB a log, nearly all of it the slots' zero tails
 #   --repetitions N  rounds of every measure (default 5)
 #   --small          8 logs, 1 for slots, 1 round: for CI, so that the benchmark cannot rot
 #   --dir DIR        where logs and outputs go (default a new directory in $TMPDIR or /tmp);
@@ -22,7 +22,7 @@ set -euo pipefail
 export LC_ALL=C
 root=$(cd "$(dirname "$0")/.." && pwd)
 logs=64
-slots_logs=4
+slots_logs=16
 repetitions=5
 dir=
 build=
@@ -80,6 +80,7 @@ bytes_of() { du -sb --apparent-size "$1" | cut -f1; }
 log_bytes=$(bytes_of "$work/logs")
 csv_bytes=$(bytes_of "$work/ref-csv")
 slots_bytes=$(bytes_of "$work/ref-slots")
+slots_disk=$(du -s --block-size=1 "$work/ref-slots" | cut -f1)
 
 # The measures of a round, each "name:label".
 measures=("csv_j$threads" "csv_j1")
@@ -87,13 +88,14 @@ measures=("csv_j$threads" "csv_j1")
 measures+=("floor_j$threads" "floor_j1" "numpy_j$threads" "slots_j$threads" "slotsfloor_j$threads")
 
 label() {
-  local jobs=${1##*_j}
+  local jobs=${1##*_j} threads=threads
+  [ "$jobs" -eq 1 ] && threads=thread
   case $1 in
     csv_*) echo "tezconv convert, CSV, -j $jobs" ;;
-    floor_*) echo "floor, CSV bytes, $jobs threads" ;;
+    floor_*) echo "floor, CSV bytes, $jobs $threads" ;;
     numpy_*) echo "numpy script, CSV, $jobs processes" ;;
     slots_*) echo "tezconv convert -f slots, -j $jobs" ;;
-    slotsfloor_*) echo "floor, slot bytes, $jobs threads" ;;
+    slotsfloor_*) echo "floor, slot bytes, $jobs $threads" ;;
   esac
 }
 
@@ -176,7 +178,8 @@ echo
 echo "== batch benchmark"
 echo "Machine: $cpu, $threads hardware threads, $memory memory, Linux $(uname -r), outputs on"
 echo "$filesystem (page cache, no sync inside a call). Set: $logs logs ($(mb "$log_bytes") MB), CSV of all"
-echo "24 channels $(mb "$csv_bytes") MB; slots of all channels of $slots_logs log(s), $(mb "$slots_bytes") MB."
+echo "24 channels $(mb "$csv_bytes") MB; slots of all channels of $slots_logs log(s), $(mb "$slots_bytes") MB"
+echo "($(mb "$slots_disk") MB of them on disk, the rest zero tails left as holes)."
 echo "Medians of $repetitions round(s); the rounds run every measure in turn."
 echo
 echo "| measure | wall s | output MB/s | CPU s | peak RSS MiB |"
@@ -185,12 +188,16 @@ for name in "${measures[@]}"; do
   wall=$(median "$name" 2)
   bytes=$csv_bytes
   case $name in slots*) bytes=$slots_bytes ;; esac
+  # The floor's CPU time and memory are mostly its loading of the prepared bytes.
   case $name in
-    *floor_*) peak="-" ;;
-    *) peak=$(awk -v k="$(largest "$name" 4)" 'BEGIN { printf "%.1f", k / 1024 }') ;;
+    *floor_*) cpu="-" peak="-" ;;
+    *)
+      cpu=$(median "$name" 3)
+      peak=$(awk -v k="$(largest "$name" 4)" 'BEGIN { printf "%.1f", k / 1024 }')
+      ;;
   esac
-  awk -v l="$(label "$name")" -v w="$wall" -v b="$bytes" -v c="$(median "$name" 3)" -v p="$peak" \
-    'BEGIN { printf "| %s | %.3f | %.0f | %.2f | %s |\n", l, w, b / 1e6 / w, c, p }'
+  awk -v l="$(label "$name")" -v w="$wall" -v b="$bytes" -v c="$cpu" -v p="$peak" \
+    'BEGIN { printf "| %s | %.3f | %.0f | %s | %s |\n", l, w, b / 1e6 / w, c, p }'
 done
 
 # A row of the targets table: label, target, measured value, and whether it is met (1/0).

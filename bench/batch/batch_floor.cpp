@@ -22,9 +22,11 @@
 
 namespace {
 
+// An output's bytes up to its last nonzero one, and its size: slot files are mostly zeros.
 struct Output {
   std::string name;
   std::vector<char> bytes;
+  std::size_t size = 0;
 };
 
 struct LogWork {
@@ -62,26 +64,22 @@ std::vector<char> ReadWhole(const std::string& path) {
   return bytes;
 }
 
-// Writes `bytes` up to their last nonzero byte and makes the zero bytes after it by extending the
-// file, as the least a writer of those bytes must do (the slot files end in megabytes of zeros).
-void WriteWhole(const std::string& path, const std::vector<char>& bytes) {
+// Writes the output's bytes and makes the zero bytes after them by extending the file, the least
+// a writer of those bytes must do.
+void WriteWhole(const std::string& path, const Output& output) {
   const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (file < 0) {
     Fail("cannot create " + path);
   }
-  std::size_t used = bytes.size();
-  while (used > 0 && bytes[used - 1] == '\0') {
-    --used;
-  }
   std::size_t done = 0;
-  while (done < used) {
-    const ssize_t put = write(file, bytes.data() + done, used - done);
+  while (done < output.bytes.size()) {
+    const ssize_t put = write(file, output.bytes.data() + done, output.bytes.size() - done);
     if (put <= 0) {
       Fail("cannot write " + path);
     }
     done += static_cast<std::size_t>(put);
   }
-  if (used < bytes.size() && ftruncate(file, static_cast<off_t>(bytes.size())) != 0) {
+  if (output.size > done && ftruncate(file, static_cast<off_t>(output.size)) != 0) {
     Fail("cannot extend " + path);
   }
   if (close(file) != 0) {
@@ -105,7 +103,7 @@ void Convert(const LogWork& work, const std::string& outputDir, std::vector<char
   }
   close(file);
   for (const Output& output : work.outputs) {
-    WriteWhole(outputDir + "/" + output.name, output.bytes);
+    WriteWhole(outputDir + "/" + output.name, output);
   }
 }
 
@@ -132,7 +130,13 @@ int main(int argc, char** argv) {
     const std::string stem = std::filesystem::path(work.path).stem().string();
     for (const std::string& name : references) {
       if (name.find(stem) != std::string::npos) {
-        work.outputs.push_back({name, ReadWhole((referenceDir / name).string())});
+        Output output{name, ReadWhole((referenceDir / name).string()), 0};
+        output.size = output.bytes.size();
+        while (!output.bytes.empty() && output.bytes.back() == '\0') {
+          output.bytes.pop_back();
+        }
+        output.bytes.shrink_to_fit();
+        work.outputs.push_back(std::move(output));
       }
     }
     if (work.outputs.empty()) {
