@@ -35,6 +35,7 @@ while [ $# -gt 0 ]; do
     --repetitions) repetitions=$2 && shift ;;
     --dir) dir=$2 && shift ;;
     --build) build=$2 && shift ;;
+    -h | --help) sed -n '/^# Usage/,/^set /p' "$0" | sed '$d' && exit 0 ;;
     *) sed -n '/^# Usage/,/^set /p' "$0" | sed '$d' >&2 && exit 2 ;;
   esac
   shift
