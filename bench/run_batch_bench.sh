@@ -68,6 +68,8 @@ fi
 trap 'rm -rf "$work"' EXIT
 
 threads=$(nproc)
+# Other work on the machine shows in every figure: the load at the start goes into the report.
+load=$(cut -d ' ' -f 1 /proc/loadavg)
 echo "== making $logs logs in $work"
 "$python" "$root/bench/batch/make_batch_logs.py" "$work/logs" "$logs"
 mapfile -t log_files < <(find "$work/logs" -type f -name 'vemo*' | sort)
@@ -181,7 +183,8 @@ echo "Machine: $cpu, $threads hardware threads, $memory memory, Linux $(uname -r
 echo "$filesystem (page cache, no sync inside a call). Set: $logs logs ($(mb "$log_bytes") MB), CSV of all"
 echo "24 channels $(mb "$csv_bytes") MB; slots of all channels of $slots_logs log(s), $(mb "$slots_bytes") MB"
 echo "($(mb "$slots_disk") MB of them on disk, the rest zero tails left as holes)."
-echo "Medians of $repetitions round(s); the rounds run every measure in turn."
+echo "Medians of $repetitions round(s); the rounds run every measure in turn. Load average at the"
+echo "start $load, at the end $(cut -d ' ' -f 1 /proc/loadavg)."
 echo
 echo "| measure | wall s | output MB/s | CPU s | peak RSS MiB |"
 echo "|---|---|---|---|---|"
