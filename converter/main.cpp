@@ -1,70 +1,11 @@
-// tezconv: with no arguments, converts one channel of a sample log into an engineering-value file
-// and a raw-count file after three questions to the operator.
-#include "console.h"
-#include "conversion.h"
-#include "dialogue.h"
-#include "escape_wait.h"
-#include "file_access.h"
-#include "log_layout.h"
-#include "log_name.h"
-#include "output_files.h"
-#include "run_parameters.h"
-#include "sample_log.h"
+// tezconv: with no arguments, the dialogue run; with any, the command line.
+#include "command_line.h"
+#include "dialogue_run.h"
+#include "native_text.h"
 
-namespace {
-
-// Writes one output file, telling a short one. Returns false when it could not be created.
-bool WriteOutput(TextFileWrite (*write)(const RunParameters&), const RunParameters& run) {
-  const TextFileWrite written = write(run);
-  if (written == TextFileWrite::kShort) {
-    ConsoleWrite(kWriteErrorText);
+int main(int argc, char** argv) {
+  if (argc <= 1) {
+    return RunDialogue();
   }
-  return written != TextFileWrite::kNotCreated;
-}
-
-}  // namespace
-
-int main() {
-  static constexpr std::string_view kOpenFailedText = "failed to open file! \n";
-  static constexpr std::string_view kDoneText = "Press <ESC> to stop...\n";
-  ConsoleBegin();
-  const AnswerSource answers = ConsoleAnswers();
-  RunParameters run;
-
-  ConsoleWrite(kLogNamePrompt);
-  ReadNameAnswer(answers, run.logName);
-  run.id = LogIdFromName(run.logName);
-  ConsoleWrite(kModulePrompt);
-  ReadNumberAnswer(answers, run.selection);
-  ConsoleWrite(kChannelPrompt);
-  ReadNumberAnswer(answers, run.channel);
-
-  TezFileHandle log = TezFile_Open(run.logName.c_str(), 0, 0);
-  if (log == nullptr) {
-    ConsoleWrite(kOpenFailedText);
-    WaitForEscape();
-    return 0;
-  }
-  // The early ends from here on are silent. These two leave the log open to the end of the
-  // program.
-  if (run.channel >= kChannelsPerModule) {
-    return 0;
-  }
-  const SampleLogRead read = ReadSampleLog(log);
-  if (read == SampleLogRead::kNoMemory) {
-    return 0;
-  }
-  if (read == SampleLogRead::kShort) {
-    ConsoleWrite(kReadErrorText);
-  }
-  if (!PrepareTextBuffers()) {
-    return 0;
-  }
-  ConvertChannel(run);
-  if (!WriteOutput(WriteEngFile, run) || !WriteOutput(WriteRawFile, run)) {
-    return 0;
-  }
-  ConsoleWrite(kDoneText);
-  WaitForEscape();
-  return 0;
+  return RunCommandLine(CommandLineArguments(argc, argv));
 }

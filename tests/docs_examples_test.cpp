@@ -228,6 +228,86 @@ std::string Failures() {
   return table;
 }
 
+// A run of `tezconv convert` with `arguments` on the sample log, in a directory of its own.
+Run& ConvertRun(Run& run, const std::vector<std::string>& arguments,
+                const std::map<std::string, std::string>& given = {{kLogName, ToolLog()}}) {
+  for (const auto& [name, bytes] : given) {
+    std::filesystem::create_directories((run.dir.path / name).parent_path());
+    WriteBytes(run.dir.path / name, bytes);
+  }
+  ProgramOptions options;
+  options.arguments = {"convert"};
+  options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+  run.result = RunProgram(run.dir.path, options);
+  return run;
+}
+
+std::string Command(const std::vector<std::string>& arguments) {
+  std::string text = "tezconv convert";
+  for (const std::string& argument : arguments) {
+    text += " " + argument;
+  }
+  return text;
+}
+
+// The first `count` lines of `text`.
+std::string HeadLines(const std::string& text, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t i = 0; i < count && end != std::string::npos; ++i) {
+    end = text.find('\n', end == 0 ? 0 : end + 1);
+  }
+  return end == std::string::npos ? text : text.substr(0, end + 1);
+}
+
+std::string ConvertHelp() {
+  Run run;
+  ConvertRun(run, {"--help"});
+  EXPECT_EQ(run.result.exitCode, 0);
+  return Fenced("$ tezconv convert --help\n" + run.result.output);
+}
+
+// A CSV of the sample log, the command and the file's first lines.
+std::string CsvExample(const std::vector<std::string>& arguments, const std::string& csv,
+                       std::size_t lines) {
+  Run run;
+  ConvertRun(run, arguments);
+  EXPECT_EQ(run.result.exitCode, 0) << run.result.errors;
+  return Fenced("$ " + Command(arguments) + "\n$ head -n " + std::to_string(lines) + " " + csv +
+                "\n" + HeadLines(run.File(csv), lines));
+}
+
+std::string ConvertFailures() {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> given;
+  };
+  const std::map<std::string, std::string> sample = {{kLogName, ToolLog()}};
+  const std::string shortLog = ToolLog().substr(0, std::size_t{1000} * 48);
+  const Case cases[] = {
+      {{"-q", "vemo01_20140302103951.txt"}, sample},
+      {{"-q", "vemo00_short.txt"}, {{"vemo00_short.txt", shortLog}}},
+      {{"-q", "/dev/null"}, sample},
+      {{"-q", kLogName, "old/" + kLogName},
+       {{kLogName, ToolLog()}, {"old/" + kLogName, ToolLog()}}},
+      {{"-q", "-c", "12", kLogName}, sample},
+      {{"-q", "-m", "2", kLogName}, sample},
+      {{"-q"}, sample},
+  };
+  std::string table = "| command | exit status | standard error |\n|---|---|---|\n";
+  for (const Case& c : cases) {
+    Run run;
+    ConvertRun(run, c.arguments, c.given);
+    std::string errors = run.result.errors;
+    std::replace(errors.begin(), errors.end(), '\n', ' ');
+    while (!errors.empty() && errors.back() == ' ') {
+      errors.pop_back();
+    }
+    table += "| `" + Command(c.arguments) + "` | " + std::to_string(run.result.exitCode) + " | `" +
+             errors + "` |\n";
+  }
+  return table;
+}
+
 // Compares each example of `document` with the one made here, or writes them into it.
 void CheckExamples(const std::string& document,
                    const std::map<std::string, std::function<std::string()>>& examples) {
@@ -278,6 +358,27 @@ TEST(DocsExamples, Files) {
                                   {"raw-start", [&] { return Fenced(HexDump(raw(), 0, 48)); }},
                                   {"raw-end", [&] { return Fenced(HexDump(raw(), 300000 - 48)); }},
                                   {"over-range", OverRange}});
+}
+
+TEST(DocsExamples, CommandLine) {
+  const std::string csv = "vemo00_20140302103951.csv";
+  CheckExamples("docs/command-line.md",
+                {{"convert-help", ConvertHelp},
+                 {"csv-first-lines",
+                  [&] {
+                    return CsvExample({"-m", "0", "-c", "0-3", kLogName}, csv, 4);
+                  }},
+                 {"csv-options",
+                  [&] {
+                    return CsvExample(
+                        {"-m", "1", "-c", "3,7", "--rate", "1000", "--decimal-comma", kLogName},
+                        csv, 4);
+                  }},
+                 {"csv-raw",
+                  [&] {
+                    return CsvExample({"--raw", "--no-header", "-c", "3", kLogName}, csv, 3);
+                  }},
+                 {"failures", ConvertFailures}});
 }
 
 TEST(DocsExamples, Console) {

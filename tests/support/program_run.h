@@ -3,7 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 struct ProgramOptions {
   // Bytes of standard input; the pipe is closed after them.
@@ -16,6 +18,12 @@ struct ProgramOptions {
   bool closeOutput = false;
   // Run as the user "nobody" when the test runs as root, so that file permissions apply.
   bool unprivileged = false;
+  // The arguments after the program's name; none for the dialogue run.
+  std::vector<std::string> arguments = {};
+  // More environment variables, "NAME=value".
+  std::vector<std::string> environment = {};
+  // Polled while the program runs; SIGINT goes to it once this returns true.
+  std::function<bool()> interruptWhen = {};
   // Standard output's reader goes away, closing its end of the pipe, once it has read this many
   // bytes; 0: it reads to the end.
   std::size_t outputReadLimit = 0;
@@ -26,7 +34,9 @@ inline constexpr int kCannotDropRoot = 125;
 
 struct ProgramResult {
   std::string output;  // everything written to standard output
+  std::string errors;  // everything written to standard error
   int exitCode = -1;   // the exit status, or -1 when the program did not exit normally
+  int signal = 0;      // the signal that ended it, 0 when none did
   bool timedOut = false;
 };
 

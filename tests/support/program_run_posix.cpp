@@ -26,8 +26,19 @@ void NobodyIds(uid_t& uid, gid_t& gid) {
   gid = entry != nullptr ? entry->pw_gid : 65534;
 }
 
+// argv for execv: the program's name, then the arguments.
+std::vector<char*> ArgumentVector(const ProgramOptions& options) {
+  static char name[] = "tezconv";
+  std::vector<char*> argv = {name};
+  for (const std::string& argument : options.arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  return argv;
+}
+
 [[noreturn]] void StartChild(const std::filesystem::path& directory, const ProgramOptions& options,
-                             int input, int output, uid_t nobodyUid, gid_t nobodyGid) {
+                             int input, int output, int errors, uid_t nobodyUid, gid_t nobodyGid) {
   setsid();
   // The test ignores SIGPIPE; the program must not depend on having been started so.
   signal(SIGPIPE, SIG_DFL);
@@ -40,6 +51,10 @@ void NobodyIds(uid_t& uid, gid_t& gid) {
     close(STDOUT_FILENO);
   } else {
     dup2(output, STDOUT_FILENO);
+  }
+  dup2(errors, STDERR_FILENO);
+  for (const std::string& variable : options.environment) {
+    putenv(const_cast<char*>(variable.c_str()));
   }
   if (chdir(directory.c_str()) != 0) {
     _exit(126);
@@ -56,12 +71,10 @@ void NobodyIds(uid_t& uid, gid_t& gid) {
         setuid(nobodyUid) != 0) {
       _exit(kCannotDropRoot);
     }
-    char name[] = "tezconv";
-    char* const argv[] = {name, nullptr};
-    fexecve(program, argv, environ);
+    fexecve(program, ArgumentVector(options).data(), environ);
     _exit(127);
   }
-  execl(TEZCONV_PATH, "tezconv", static_cast<char*>(nullptr));
+  execv(TEZCONV_PATH, ArgumentVector(options).data());
   _exit(127);
 }
 
@@ -71,7 +84,9 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const ProgramOp
   signal(SIGPIPE, SIG_IGN);
   int toChild[2];
   int fromChild[2];
-  if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
+  int errorsFromChild[2];
+  if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0 ||
+      pipe2(errorsFromChild, O_CLOEXEC) != 0) {
     return {};
   }
   uid_t nobodyUid = 0;
@@ -81,10 +96,12 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const ProgramOp
   }
   const pid_t child = fork();
   if (child == 0) {
-    StartChild(directory, options, toChild[0], fromChild[1], nobodyUid, nobodyGid);
+    StartChild(directory, options, toChild[0], fromChild[1], errorsFromChild[1], nobodyUid,
+               nobodyGid);
   }
   close(toChild[0]);
   close(fromChild[1]);
+  close(errorsFromChild[1]);
   fcntl(toChild[1], F_SETFL, O_NONBLOCK);
 
   ProgramResult result;
@@ -96,17 +113,33 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const ProgramOp
   }
   // The output ends when the program does (or closes it); the input is sent all the same.
   bool outputOpen = true;
+  bool errorsOpen = true;
+  bool interrupted = false;
   const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
-  while (outputOpen || inputOpen) {
-    pollfd fds[2] = {{outputOpen ? fromChild[0] : -1, POLLIN, 0},
-                     {inputOpen ? toChild[1] : -1, POLLOUT, 0}};
+  while (outputOpen || inputOpen || errorsOpen) {
+    pollfd fds[3] = {{outputOpen ? fromChild[0] : -1, POLLIN, 0},
+                     {inputOpen ? toChild[1] : -1, POLLOUT, 0},
+                     {errorsOpen ? errorsFromChild[0] : -1, POLLIN, 0}};
     if (std::chrono::steady_clock::now() > deadline) {
       result.timedOut = true;
       kill(child, SIGKILL);
       break;
     }
-    if (poll(fds, 2, 100) < 0 && errno != EINTR) {
+    if (!interrupted && options.interruptWhen && options.interruptWhen()) {
+      kill(child, SIGINT);
+      interrupted = true;
+    }
+    if (poll(fds, 3, options.interruptWhen && !interrupted ? 1 : 100) < 0 && errno != EINTR) {
       break;
+    }
+    if ((fds[2].revents & (POLLIN | POLLHUP)) != 0) {
+      char buffer[4096];
+      const ssize_t n = read(errorsFromChild[0], buffer, sizeof buffer);
+      if (n <= 0) {
+        errorsOpen = false;
+      } else {
+        result.errors.append(buffer, static_cast<std::size_t>(n));
+      }
     }
     if ((fds[1].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
       const ssize_t n = write(toChild[1], options.input.data() + sent, options.input.size() - sent);
@@ -140,10 +173,14 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const ProgramOp
   if (fromChild[0] >= 0) {
     close(fromChild[0]);
   }
+  close(errorsFromChild[0]);
   int status = 0;
   waitpid(child, &status, 0);
   if (!result.timedOut && WIFEXITED(status)) {
     result.exitCode = WEXITSTATUS(status);
+  }
+  if (WIFSIGNALED(status)) {
+    result.signal = WTERMSIG(status);
   }
   return result;
 }
@@ -165,6 +202,14 @@ void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
 }
 
 std::string ReadBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  // One read of the whole file: a character iterator is slow under the sanitizers.
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) {
+    return {};
+  }
+  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }

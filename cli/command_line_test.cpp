@@ -1,0 +1,65 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+TEST(ParseCommandLine, WhatRunsAndWhatIsPrinted) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitStatus;  // when nothing runs
+    bool runs;
+    const char* outputStart;
+    const char* errorStart;
+  };
+  const Case cases[] = {
+      {{"convert", "x.txt"}, 0, true, "", ""},
+      {{"convert", "x.txt", "-q", "-j4", "--module=1", "-c", "2-5,9"}, 0, true, "", ""},
+      {{"convert", "-qj", "3", "--", "-x.txt"}, 0, true, "", ""},
+      {{"convert", "--files-from", "-"}, 0, true, "", ""},
+      {{"convert", "-f", "slots", "--raw", "--rate", "1e3", "--decimal-comma", "--no-header", "-o",
+        "out", "--skip-existing", "--partial", "a", "b"},
+       0,
+       true,
+       "",
+       ""},
+      {{"--help"}, 0, false, "Converts sample logs", ""},
+      {{"-h"}, 0, false, "Converts sample logs", ""},
+      {{"convert", "--help"}, 0, false, "convert logs into CSV", ""},
+      {{"convert", "x", "--help"}, 0, false, "convert logs into CSV", ""},
+      {{"--version"}, 0, false, "tezconv 1.", ""},
+      {{"convert"}, 2, false, "", "tezconv: no log given\nusage: tezconv convert [OPTIONS] LOG..."},
+      {{"bogus"}, 2, false, "", "tezconv: no command 'bogus'\nusage: tezconv COMMAND"},
+      {{"bo\ngus"}, 2, false, "", "tezconv: no command 'bo\\ngus'\n"},
+      {{"--bogus"}, 2, false, "", "tezconv: "},
+      {{"convert", "--bogus", "x"}, 2, false, "", "tezconv: "},
+      {{"convert", "-m"}, 2, false, "", "tezconv: "},
+      {{"convert", "-m", "both", "-c", "all", "-j", "257", "x"}, 2, false, "", "tezconv: --jobs"},
+      {{"convert", "-j", "-3", "x"}, 2, false, "", "tezconv: "},
+      {{"convert", "--rate", "-5", "x"}, 2, false, "", "tezconv: --rate"},
+      {{"convert", "--rate", "1e999", "x"}, 2, false, "", "tezconv: --rate"},
+      {{"convert", "--rate", "3Hz", "x"}, 2, false, "", "tezconv: --rate"},
+      {{"convert", "-f", "CSV", "x"}, 2, false, "", "tezconv: --format"},
+      {{"convert", "--raw=maybe", "x"}, 2, false, "", "tezconv: "},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) {
+      shown += " " + argument;
+    }
+    SCOPED_TRACE(shown);
+    const ParsedCommandLine parsed = ParseCommandLine(c.arguments);
+    EXPECT_EQ(static_cast<bool>(parsed.run), c.runs);
+    if (!c.runs) {
+      EXPECT_EQ(parsed.exitStatus, c.exitStatus);
+    }
+    EXPECT_EQ(parsed.standardOutput.substr(0, std::strlen(c.outputStart)), c.outputStart);
+    EXPECT_EQ(parsed.standardError.substr(0, std::strlen(c.errorStart)), c.errorStart);
+    EXPECT_EQ(parsed.standardOutput.empty(), std::strlen(c.outputStart) == 0);
+    EXPECT_EQ(parsed.standardError.empty(), std::strlen(c.errorStart) == 0);
+  }
+}
+
+}  // namespace

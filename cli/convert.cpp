@@ -1,0 +1,427 @@
+#include "convert.h"
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "batch_progress.h"
+#include "csv_rows.h"
+#include "interrupts.h"
+#include "log_file.h"
+#include "log_list.h"
+#include "log_name.h"
+#include "message_text.h"
+#include "native_text.h"
+#include "output_names.h"
+#include "reporter.h"
+#include "safe_output.h"
+#include "slots.h"
+#include "worker_pool.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Rows of CSV made and written at a time: a chunk of all 24 channels stays near 200 KB.
+constexpr int kCsvChunkSamples = 1000;
+
+// The slot files' texts end within the first slots of their buffers: a channel fills 60,000 of
+// them and no count's text is longer than 9 bytes (8001.83, a line feed and a zero), so the rest
+// of each file is zero bytes and is not held in memory.
+constexpr std::uint32_t kEngTextHeld = kSampleCount * kEngSlotBytes + 16;
+constexpr std::uint32_t kRawTextHeld = kSampleCount * kRawSlotBytes + 16;
+
+constexpr std::size_t kOutputsPerLogMax = 2 * kValuesPerSample;
+
+struct Column {
+  int position = 0;
+  int channel = 0;
+};
+
+// What every log of the call is converted by, the same for all workers.
+struct Conversion {
+  explicit Conversion(const ConvertOptions& given) : options(given) {}
+  const ConvertOptions& options;
+  bool slots = false;
+  std::vector<Column> columns;  // first module before second, channels ascending
+  CsvFormat csv;
+  std::unique_ptr<CsvValueTexts> csvTexts;
+  OutputDirectory directory;
+  Reporter reporter;
+  BatchTally tally;
+};
+
+// A worker's own memory, made once for the whole call.
+struct Worker {
+  std::vector<std::uint8_t> log;
+  std::vector<char> rows;
+  std::vector<char> engText;
+  std::vector<char> rawText;
+  std::vector<CsvColumn> csvColumns;
+  std::vector<TezString> outputNames;
+  std::vector<OutputFile> outputs;
+};
+
+void AddOptions(CLI::App& app, ConvertOptions& options) {
+  AddLogOptions(app, options.logs);
+  app.add_option("-f,--format", options.format,
+                 "csv: a table of the samples; slots: the dialogue's two files per channel")
+      ->type_name("csv|slots")
+      ->check(CLI::IsMember({"csv", "slots"}).description(""));
+  app.add_flag("--raw", options.raw, "the CSV holds the raw counts, not the engineering values");
+  app.add_option("--rate", options.rate,
+                 "samples per second: the CSV gains a time_s column, sample / HZ")
+      ->type_name("HZ")
+      ->check([](const std::string& text) {
+        return ParseRate(text) > 0 ? std::string()
+                                   : "the rate must be a number above 0, not '" + text + "'";
+      });
+  app.add_flag("--decimal-comma", options.decimalComma,
+               "';' between the CSV's fields and ',' as the decimal mark");
+  app.add_flag("--no-header", options.noHeader, "no header line in the CSV");
+  AddOutputDirectoryOption(app, options.outputDirectory);
+  app.add_flag("--skip-existing", options.skipExisting,
+               "a log whose outputs all exist is not converted again");
+  app.add_flag("--partial", options.partial,
+               "convert the whole samples of a log of another size than 2,880,000 bytes");
+  app.footer(
+      "Outputs: DIR/<log name without its extension>.csv, or for slots "
+      "module<M>_ch<C>_eng_<log name> and module<M>_ch<C>_raw_<log name> per channel, M "
+      "the module's own number.\nExit status: 0 when every log was converted or skipped, "
+      "1 when any failed, 2 for a wrong command line.");
+}
+
+std::vector<Column> ChosenColumns(const LogOptions& options) {
+  const ValueChoice choice = ChosenValues(options);
+  std::vector<Column> columns;
+  for (int position = 0; position < kModulesPerLog; ++position) {
+    for (int channel = 0; channel < kChannelsPerModule; ++channel) {
+      if (choice.positions[static_cast<std::size_t>(position)] &&
+          choice.channels[static_cast<std::size_t>(channel)]) {
+        columns.push_back({position, channel});
+      }
+    }
+  }
+  return columns;
+}
+
+void NameOutputs(const Conversion& conversion, const TezString& logName, std::uint16_t id,
+                 std::vector<TezString>& names) {
+  names.clear();
+  if (!conversion.slots) {
+    names.push_back(NameWithExtension(logName, "csv"));
+    return;
+  }
+  for (const Column& column : conversion.columns) {
+    const std::uint32_t module = std::uint32_t{id} + static_cast<std::uint32_t>(column.position);
+    names.push_back(SlotFileName("eng", module, column.channel, logName));
+    names.push_back(SlotFileName("raw", module, column.channel, logName));
+  }
+}
+
+bool AllExist(const OutputDirectory& directory, const std::vector<TezString>& names) {
+  for (const TezString& name : names) {
+    FileIdentity ignored;
+    if (!OutputExists(directory, name, ignored)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Returns "" when no output of the log would replace the log itself, else the reason.
+std::string OutputOverLog(const OutputDirectory& directory, const std::vector<TezString>& names,
+                          const FileIdentity& log) {
+  for (const TezString& name : names) {
+    FileIdentity output;
+    if (OutputExists(directory, name, output) && output == log) {
+      return "its output " + EscapedName(NameBytes(name)) + " would replace the log itself";
+    }
+  }
+  return "";
+}
+
+// Reads the log into the worker's buffer, zero past what it holds, and tells its size in
+// `logBytes`. Returns the whole samples to convert, or -1 after telling why there are none.
+int ReadLog(Conversion& conversion, Worker& worker, const LogEntry& entry, std::size_t& logBytes) {
+  std::string reason;
+  LogFile log;
+  if (!OpenLogFile(entry.path, log, reason)) {
+    ReportFailure(conversion.reporter, NameBytes(entry.path), reason);
+    return -1;
+  }
+  const std::string overLog = OutputOverLog(conversion.directory, worker.outputNames, log.identity);
+  if (!overLog.empty()) {
+    CloseLogFile(log);
+    ReportFailure(conversion.reporter, NameBytes(entry.path), overLog);
+    return -1;
+  }
+  const std::string sizeText = GroupedDecimal(log.size) + " bytes";
+  if (log.size != kLogBytes && !conversion.options.partial) {
+    CloseLogFile(log);
+    ReportFailure(conversion.reporter, NameBytes(entry.path),
+                  "its size is " + sizeText +
+                      ", not 2,880,000 (--partial converts its whole "
+                      "samples)");
+    return -1;
+  }
+  std::size_t bytes = 0;
+  const bool read = ReadLogFile(log, worker.log, bytes, reason);
+  CloseLogFile(log);
+  if (!read) {
+    ReportFailure(conversion.reporter, NameBytes(entry.path), reason);
+    return -1;
+  }
+  if (bytes != kLogBytes && !conversion.options.partial) {
+    ReportFailure(conversion.reporter, NameBytes(entry.path),
+                  "it changed while read, to " + GroupedDecimal(bytes) + " bytes");
+    return -1;
+  }
+  const int samples = static_cast<int>(bytes / kSampleBytes);
+  if (samples == 0) {
+    ReportFailure(conversion.reporter, NameBytes(entry.path),
+                  "its size is " + sizeText + ", less than one sample (48 bytes)");
+    return -1;
+  }
+  // A short log's missing samples count as zero, as in the dialogue run.
+  std::memset(worker.log.data() + bytes, 0, worker.log.size() - bytes);
+  logBytes = bytes;
+  return samples;
+}
+
+bool WriteCsv(Conversion& conversion, Worker& worker, int samples, OutputFile& output,
+              std::string& reason) {
+  const std::string header = CsvHeader(worker.csvColumns, conversion.csv);
+  if (!WriteOutput(output, header.data(), header.size(), reason)) {
+    return false;
+  }
+  for (int first = 0; first < samples; first += kCsvChunkSamples) {
+    const int end = first + kCsvChunkSamples < samples ? first + kCsvChunkSamples : samples;
+    const char* rowsEnd = WriteCsvRows(worker.rows.data(), worker.log.data(), first, end,
+                                       worker.csvColumns, conversion.csv, *conversion.csvTexts);
+    if (!WriteOutput(output, worker.rows.data(),
+                     static_cast<std::size_t>(rowsEnd - worker.rows.data()), reason)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Writes the held part of a slot text and then zero bytes to the file's full size.
+bool WriteSlotText(OutputFile& output, const std::vector<char>& text, std::uint32_t fileBytes,
+                   std::string& reason) {
+  return WriteOutput(output, text.data(), text.size(), reason) &&
+         ExtendOutput(output, fileBytes, reason);
+}
+
+// Writes output `index` of the log into a finished temporary. Returns false with a reason.
+bool WriteOneOutput(Conversion& conversion, Worker& worker, int samples, std::size_t index,
+                    OutputFile& output, std::string& reason) {
+  if (!CreateOutput(conversion.directory, output, reason)) {
+    return false;
+  }
+  bool written = false;
+  if (!conversion.slots) {
+    written = WriteCsv(conversion, worker, samples, output, reason);
+  } else if (index % 2 == 0) {
+    const Column& column = conversion.columns[index / 2];
+    std::fill(worker.engText.begin(), worker.engText.end(), '\0');
+    std::fill(worker.rawText.begin(), worker.rawText.end(), '\0');
+    SlotState state;
+    ConvertToSlots(SlotSource{worker.log.data(), column.position, column.channel}, state,
+                   worker.engText, worker.rawText, [](int) {});
+    written = WriteSlotText(output, worker.engText, kEngTextBytes, reason);
+  } else {
+    // The raw text was made with the engineering text just before.
+    written = WriteSlotText(output, worker.rawText, kRawTextBytes, reason);
+  }
+  if (!written || !FinishOutput(conversion.directory, output, reason)) {
+    DiscardOutput(conversion.directory, output);
+    return false;
+  }
+  return true;
+}
+
+void ConvertLog(Conversion& conversion, Worker& worker, const LogEntry& entry) {
+  const TezString logName = LogName(entry.path);
+  const std::uint16_t id = LogIdFromName(logName);
+  NameOutputs(conversion, logName, id, worker.outputNames);
+  if (conversion.options.skipExisting && AllExist(conversion.directory, worker.outputNames)) {
+    conversion.tally.skipped.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  std::size_t logBytes = 0;
+  const int samples = ReadLog(conversion, worker, entry, logBytes);
+  if (samples < 0) {
+    conversion.tally.failed.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  if (!conversion.slots) {
+    worker.csvColumns.clear();
+    for (const Column& column : conversion.columns) {
+      worker.csvColumns.push_back(
+          {column.position, column.channel,
+           std::uint32_t{id} + static_cast<std::uint32_t>(column.position)});
+    }
+  }
+  // Every output of the log is complete before any takes its name: a failure leaves all of the
+  // log's old outputs as they were.
+  worker.outputs.assign(worker.outputNames.size(), OutputFile{});
+  std::string reason;
+  for (std::size_t i = 0; i < worker.outputNames.size(); ++i) {
+    if (!WriteOneOutput(conversion, worker, samples, i, worker.outputs[i], reason)) {
+      for (std::size_t done = 0; done < i; ++done) {
+        DiscardOutput(conversion.directory, worker.outputs[done]);
+      }
+      ReportFailure(
+          conversion.reporter, NameBytes(entry.path),
+          "cannot write " + EscapedName(NameBytes(worker.outputNames[i])) + ": " + reason);
+      conversion.tally.failed.fetch_add(1, std::memory_order_relaxed);
+      return;
+    }
+  }
+  bool committed = true;
+  for (std::size_t i = 0; i < worker.outputNames.size(); ++i) {
+    if (committed) {
+      committed =
+          CommitOutput(conversion.directory, worker.outputs[i], worker.outputNames[i], reason);
+      if (committed) {
+        conversion.tally.files.fetch_add(1, std::memory_order_relaxed);
+      } else {
+        ReportFailure(
+            conversion.reporter, NameBytes(entry.path),
+            "cannot name " + EscapedName(NameBytes(worker.outputNames[i])) + ": " + reason);
+      }
+    } else {
+      DiscardOutput(conversion.directory, worker.outputs[i]);
+    }
+  }
+  if (!committed) {
+    conversion.tally.failed.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  conversion.tally.bytes.fetch_add(logBytes, std::memory_order_relaxed);
+}
+
+void PrepareWorker(const Conversion& conversion, Worker& worker) {
+  worker.log.resize(kLogBytes);
+  if (conversion.slots) {
+    worker.engText.resize(kEngTextHeld);
+    worker.rawText.resize(kRawTextHeld);
+  } else {
+    worker.rows.resize(static_cast<std::size_t>(kCsvChunkSamples) *
+                       CsvRowBytesMax(conversion.columns.size(), conversion.csv));
+    worker.csvColumns.reserve(conversion.columns.size());
+  }
+  worker.outputNames.reserve(kOutputsPerLogMax);
+  worker.outputs.reserve(kOutputsPerLogMax);
+}
+
+TezString OutputKey(const Conversion& conversion, const LogEntry& entry) {
+  const bool convertible = entry.identified && entry.facts.regular &&
+                           (conversion.options.partial || entry.facts.size == kLogBytes);
+  if (!convertible) {
+    return {};
+  }
+  const TezString logName = LogName(entry.path);
+  return conversion.slots ? logName : NameWithExtension(logName, "csv");
+}
+
+}  // namespace
+
+double ParseRate(const std::string& text) {
+  char* end = nullptr;
+  const double rate = std::strtod(text.c_str(), &end);
+  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(rate) || rate <= 0) {
+    return 0;
+  }
+  return rate;
+}
+
+CommandRun DefineConvert(CLI::App& app) {
+  auto options = std::make_shared<ConvertOptions>();
+  AddOptions(app, *options);
+  return {[options] { return CheckLogOptions(options->logs); },
+          [options] { return RunConvert(*options); }};
+}
+
+int RunConvert(const ConvertOptions& options) {
+  const Clock::time_point start = Clock::now();
+  Conversion conversion(options);
+  StartReporter(conversion.reporter, options.logs.quiet);
+  conversion.slots = options.format == "slots";
+  conversion.columns = ChosenColumns(options.logs);
+  conversion.csv.raw = options.raw;
+  conversion.csv.decimalComma = options.decimalComma;
+  conversion.csv.header = !options.noHeader;
+  conversion.csv.rate = options.rate.empty() ? 0.0 : ParseRate(options.rate);
+
+  const std::string directoryShown =
+      options.outputDirectory.empty() ? "." : options.outputDirectory;
+  std::string reason;
+  // A test hook: named temporaries also where the system has unnamed ones.
+  conversion.directory.namedOnly = std::getenv("TEZCONV_NAMED_TEMPORARIES") != nullptr;
+  if (!OpenOutputDirectory(NativeName(directoryShown), conversion.directory, reason)) {
+    ReportFailure(conversion.reporter, directoryShown, "cannot be the output directory: " + reason);
+    return ExitStatus(conversion.reporter);
+  }
+  // Slot files begin with "module", never "vemo"; a CSV in the output directory is an output.
+  FileFacts outputFacts;
+  const bool outputIdentified = IdentifyFile(conversion.directory.path, outputFacts);
+  const OutputInDirectory isOutput = [&](const FileIdentity& directory, const TezString& name) {
+    return !conversion.slots && outputIdentified && directory == outputFacts.identity &&
+           NameWithExtension(name, "csv") == name;
+  };
+  std::vector<LogEntry> logs = ListLogs(options.logs, conversion.reporter, isOutput);
+  RemoveOutputClashes(
+      logs, [&conversion](const LogEntry& entry) { return OutputKey(conversion, entry); },
+      conversion.reporter);
+  conversion.tally.logs = logs.size();
+
+  const unsigned jobs =
+      std::min<std::size_t>(JobsToRun(options.logs), std::max<std::size_t>(logs.size(), 1));
+  if (!PrepareLiveTemporaries(jobs * kOutputsPerLogMax, conversion.directory.live)) {
+    ReportFailure(conversion.reporter, directoryShown, "no memory for the conversion");
+    CloseOutputDirectory(conversion.directory);
+    return ExitStatus(conversion.reporter);
+  }
+  CatchInterrupts();
+  if (!conversion.slots) {
+    conversion.csvTexts = std::make_unique<CsvValueTexts>();
+    BuildCsvValueTexts(*conversion.csvTexts, conversion.csv);
+  }
+  std::vector<Worker> workers(jobs);
+  for (Worker& worker : workers) {
+    PrepareWorker(conversion, worker);
+  }
+  const auto elapsed = [start] {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  std::function<void()> tick;
+  if (conversion.reporter.showProgress) {
+    tick = [&] {
+      ShowProgress(conversion.reporter, ProgressText(CountsNow(conversion.tally), elapsed()));
+    };
+  }
+  RunWorkers(
+      logs.size(), jobs,
+      [&](unsigned worker, std::size_t item) {
+        ConvertLog(conversion, workers[worker], logs[item]);
+        conversion.tally.done.fetch_add(1, std::memory_order_relaxed);
+      },
+      tick, std::chrono::milliseconds(200));
+  ClearProgress(conversion.reporter);
+  CloseOutputDirectory(conversion.directory);
+  if (!options.logs.quiet) {
+    BatchCounts counts = CountsNow(conversion.tally);
+    // Failures before the batch (a list that cannot be read, clashing names) count too.
+    counts.failed = conversion.reporter.failures.load();
+    counts.done += counts.failed - CountsNow(conversion.tally).failed;
+    ReportLine(conversion.reporter, SummaryText("converted", counts, elapsed(), true));
+  }
+  return ExitStatus(conversion.reporter);
+}

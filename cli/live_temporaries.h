@@ -1,0 +1,37 @@
+// The temporaries in the output directory that have a name, recorded so that an interrupt or an
+// exit removes them: the command line's one piece of mutable global state, because a signal
+// handler can reach nothing else. Named temporaries live in one directory per call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tez_char.h"
+
+// The longest temporary name, terminating zero included.
+inline constexpr std::size_t kTemporaryNameMax = 64;
+
+// The directory the temporaries are in: a descriptor of it on POSIX, its path on Windows.
+struct LiveDirectory {
+  std::intptr_t handle = -1;
+  TezString path;
+};
+
+// Makes room for `count` names at once in `directory`; called once, before any temporary exists
+// and before any thread starts. Returns false when there is no memory for them.
+bool PrepareLiveTemporaries(std::size_t count, const LiveDirectory& directory);
+
+// Records `name` (shorter than kTemporaryNameMax) as a temporary that may exist; returns its
+// place, or -1 when every place is taken or the name is too long.
+int AddLiveTemporary(const TezChar* name);
+
+// Forgets the temporary at `place` (from AddLiveTemporary; -1 does nothing).
+void DropLiveTemporary(int place);
+
+// Removes every recorded temporary from the file system. Safe in a signal handler: it reads
+// atomics and calls RemoveTemporaryNamed alone.
+void RemoveLiveTemporaries();
+
+// Removes `name` from `directory`, in a way that is safe in a signal handler (in an interrupts_*
+// file: the platform's part).
+void RemoveTemporaryNamed(const LiveDirectory& directory, const TezChar* name);

@@ -1,0 +1,102 @@
+#include "log_list.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempTree {
+  TempTree() {
+    std::string pattern = (fs::temp_directory_path() / "tezconv_list_XXXXXX").string();
+    root = mkdtemp(pattern.data());
+  }
+  ~TempTree() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+  TempTree(const TempTree&) = delete;
+  TempTree& operator=(const TempTree&) = delete;
+  void Put(const std::string& name, const std::string& bytes = "x") const {
+    fs::create_directories((root / name).parent_path());
+    std::ofstream(root / name, std::ios::binary) << bytes;
+  }
+  std::string operator/(const std::string& name) const { return (root / name).string(); }
+  fs::path root;
+};
+
+std::vector<std::string> Listed(const LogOptions& options, const TempTree& tree,
+                                std::size_t& failures) {
+  Reporter reporter;
+  std::vector<std::string> paths;
+  for (const LogEntry& entry : ListLogs(options, reporter, nullptr)) {
+    paths.push_back(fs::path(entry.path).lexically_relative(tree.root).string());
+  }
+  failures = reporter.failures;
+  return paths;
+}
+
+TEST(ListLogs, ADirectoryStandsForItsVemoFilesInNameOrder) {
+  TempTree tree;
+  for (const char* name : {"logs/vemo02_b.txt", "logs/vemo01_a.txt", "logs/vemo10.dat",
+                           "logs/other.txt", "logs/Vemo03.txt", "logs/sub/vemo04.txt"}) {
+    tree.Put(name);
+  }
+  fs::create_directories(tree.root / "logs/vemo05_dir");
+  ASSERT_EQ(mkfifo((tree / "logs/vemo06_fifo").c_str(), 0600), 0);
+  fs::create_symlink("vemo01_a.txt", tree.root / "logs/vemo07_link.txt");
+  LogOptions options;
+  options.logs = {tree / "logs"};
+  std::size_t failures = 0;
+  // The link leads to a log already listed.
+  EXPECT_EQ(
+      Listed(options, tree, failures),
+      (std::vector<std::string>{"logs/vemo01_a.txt", "logs/vemo02_b.txt", "logs/vemo10.dat"}));
+  EXPECT_EQ(failures, 0U);
+}
+
+TEST(ListLogs, ArgumentsThenTheListOnceEach) {
+  TempTree tree;
+  tree.Put("a.txt");
+  tree.Put("b.txt");
+  tree.Put("d/vemo1.txt");
+  tree.Put("list", tree / "b.txt" + "\r\n\n" + tree / "./a.txt" + "\n" + tree / "missing" + "\n" +
+                       tree / "missing" + "\n" + tree / "d" + "\n" + std::string("zero\0byte", 9) +
+                       "\n");
+  LogOptions options;
+  options.logs = {tree / "a.txt", tree / "a.txt"};
+  options.filesFrom = tree / "list";
+  options.filesFromGiven = true;
+  std::size_t failures = 0;
+  EXPECT_EQ(Listed(options, tree, failures),
+            (std::vector<std::string>{"a.txt", "b.txt", "missing", "d/vemo1.txt"}));
+  EXPECT_EQ(failures, 1U);  // the line with a zero byte
+
+  options.filesFrom = tree / "no list";
+  EXPECT_EQ(Listed(options, tree, failures), (std::vector<std::string>{"a.txt"}));
+  EXPECT_EQ(failures, 1U);
+}
+
+TEST(RemoveOutputClashes, TheLaterOfTwoLogsOfOneNameFails) {
+  std::vector<LogEntry> logs(5);
+  const char* paths[] = {"x/vemo1.txt", "y/vemo1.txt", "x/vemo2.txt", "z/vemo1.txt", "bad"};
+  for (std::size_t i = 0; i < logs.size(); ++i) {
+    logs[i].path = paths[i];
+  }
+  Reporter reporter;
+  RemoveOutputClashes(
+      logs, [](const LogEntry& entry) { return entry.path == "bad" ? "" : LogName(entry.path); },
+      reporter);
+  ASSERT_EQ(logs.size(), 3U);
+  EXPECT_EQ(logs[0].path, "x/vemo1.txt");
+  EXPECT_EQ(logs[1].path, "x/vemo2.txt");
+  EXPECT_EQ(logs[2].path, "bad");
+  EXPECT_EQ(reporter.failures, 2U);
+}
+
+}  // namespace

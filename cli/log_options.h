@@ -1,0 +1,54 @@
+// The options that every command reading logs shares: the logs (LOG..., --files-from), the
+// modules and channels (-m, -c), the jobs (-j) and -q; and their texts' parsers.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "log_layout.h"
+
+namespace CLI {
+class App;
+}
+
+inline constexpr unsigned kJobsMax = 256;
+
+struct LogOptions {
+  std::vector<std::string> logs;  // LOG arguments, as given (see native_text.h)
+  std::string filesFrom;          // --files-from, "" for none, "-" for standard input
+  bool filesFromGiven = false;
+  std::string modules = "both";
+  std::string channels = "all";
+  unsigned jobs = 0;  // 0: the machine's hardware threads
+  bool quiet = false;
+};
+
+// Which values of each sample a command reads.
+struct ValueChoice {
+  std::array<bool, kModulesPerLog> positions{};     // 0: the log's first module, 1: its second
+  std::array<bool, kChannelsPerModule> channels{};  // channels 0-11
+};
+
+// Adds LOG..., --files-from, -m, -c, -j and -q to `app`, stored in `options`.
+void AddLogOptions(CLI::App& app, LogOptions& options);
+
+// Adds -o, --output-dir to `app`, stored in `directory` ("" for the working directory).
+void AddOutputDirectoryOption(CLI::App& app, std::string& directory);
+
+// Returns "" when `options` name some log, else the usage error to show.
+std::string CheckLogOptions(const LogOptions& options);
+
+// Reads "0", "1" or "both" into `positions`. Returns "" or the reason it cannot.
+std::string ParseModules(std::string_view text, std::array<bool, kModulesPerLog>& positions);
+
+// Reads a channel list into `channels`: "all", or numbers 0-11 and ranges "2-5" between commas
+// ("0,4,7", "2-5,9"). Returns "" or the reason it cannot.
+std::string ParseChannels(std::string_view text, std::array<bool, kChannelsPerModule>& channels);
+
+// Returns the choice that `options` (already checked by the parser) make.
+ValueChoice ChosenValues(const LogOptions& options);
+
+// Returns the number of jobs to run: -j, or the machine's hardware threads (at least 1).
+unsigned JobsToRun(const LogOptions& options);

@@ -1,0 +1,96 @@
+#include "message_text.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+void AppendHexByte(std::string& text, unsigned char byte) {
+  text += "\\x";
+  text += kHex[byte >> 4];
+  text += kHex[byte & 0xF];
+}
+
+// Returns the length of the well-formed UTF-8 sequence at the start of `bytes`, 0 for none.
+std::size_t SequenceLength(std::string_view bytes, std::uint32_t& point) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  const std::size_t length = lead < 0x80                   ? 1
+                             : lead >= 0xC2 && lead < 0xE0 ? 2
+                             : lead >= 0xE0 && lead < 0xF0 ? 3
+                             : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                           : 0;
+  if (length == 0 || length > bytes.size()) {
+    return 0;
+  }
+  point = length == 1 ? lead : lead & (0x7FU >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto next = static_cast<unsigned char>(bytes[i]);
+    if ((next & 0xC0) != 0x80) {
+      return 0;
+    }
+    point = point << 6 | (next & 0x3F);
+  }
+  const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
+  const bool surrogate = point >= 0xD800 && point < 0xE000;
+  return overlong || surrogate || point > 0x10FFFF ? 0 : length;
+}
+
+}  // namespace
+
+std::string EscapedName(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    std::uint32_t point = 0;
+    const std::size_t length = SequenceLength(bytes.substr(at), point);
+    if (length == 0) {
+      AppendHexByte(text, byte);
+      ++at;
+    } else if (point == '\n') {
+      text += "\\n";
+      ++at;
+    } else if (point == '\r') {
+      text += "\\r";
+      ++at;
+    } else if (point == '\t') {
+      text += "\\t";
+      ++at;
+    } else if (point < 0x20 || point == 0x7F) {
+      AppendHexByte(text, byte);
+      ++at;
+    } else if (point >= 0x80 && point < 0xA0) {
+      text += "\\u00";
+      text += kHex[point >> 4];
+      text += kHex[point & 0xF];
+      at += length;
+    } else {
+      text.append(bytes.substr(at, length));
+      at += length;
+    }
+  }
+  return text;
+}
+
+std::string FailureLine(std::string_view nameBytes, std::string_view reason) {
+  std::string line = "tezconv: ";
+  line += EscapedName(nameBytes);
+  line += ": ";
+  line += reason;
+  line += '\n';
+  return line;
+}
+
+std::string GroupedDecimal(unsigned long long count) {
+  const std::string digits = std::to_string(count);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) {
+      text += ',';
+    }
+    text += digits[i];
+  }
+  return text;
+}

@@ -1,0 +1,47 @@
+#include "message_text.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(EscapedName, NoByteCanForgeALineOrMoveTheCursor) {
+  struct Case {
+    std::string name;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"vemo00_x.txt", "vemo00_x.txt"},
+      {"a\nb", "a\\nb"},
+      {"a\r\tb", "a\\r\\tb"},
+      {"\x1b[2J", "\\x1b[2J"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"del\x7f", "del\\x7f"},
+      {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},  // UTF-8 stays
+      {"\xe9t\xe9", "\\xe9t\\xe9"},                // Latin-1 does not
+      {"\xc2\x9b"
+       "31m",
+       "\\u009b31m"},                            // a C1 control in UTF-8
+      {"\xe2\x82", "\\xe2\\x82"},                // a sequence cut short
+      {"\xc0\xaf", "\\xc0\\xaf"},                // an overlong form
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},       // a surrogate
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},  // beyond the first plane
+      {"C:\\logs\\a", "C:\\logs\\a"},            // backslashes as they are
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EscapedName(c.name), c.shown);
+  }
+}
+
+TEST(FailureLine, NameThenReason) {
+  EXPECT_EQ(FailureLine("a\nb.txt", "No such file or directory"),
+            "tezconv: a\\nb.txt: No such file or directory\n");
+}
+
+TEST(GroupedDecimal, CommasBetweenThousands) {
+  EXPECT_EQ(GroupedDecimal(0), "0");
+  EXPECT_EQ(GroupedDecimal(999), "999");
+  EXPECT_EQ(GroupedDecimal(1000), "1,000");
+  EXPECT_EQ(GroupedDecimal(2880000), "2,880,000");
+}
+
+}  // namespace

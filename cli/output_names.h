@@ -1,0 +1,16 @@
+// The names of the outputs of a log, in the output directory.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "tez_char.h"
+
+// Returns "<logName without its last extension>.<extension>" ("vemo00_x.txt" gives
+// "vemo00_x.csv"; a name that begins with its only dot keeps it).
+TezString NameWithExtension(const TezString& logName, std::string_view extension);
+
+// Returns "module<module>_ch<channel>_<kind>_<logName>", the dialogue's names for the module's own
+// number.
+TezString SlotFileName(std::string_view kind, std::uint32_t module, int channel,
+                       const TezString& logName);

@@ -1,0 +1,66 @@
+#include "reporter.h"
+
+#include "error_stream.h"
+#include "message_text.h"
+
+namespace {
+
+// Blanks over the display and the cursor back at the line's start: every terminal and console
+// understands these, unlike an escape sequence.
+std::string ClearText(const std::string& shown) {
+  if (shown.empty()) {
+    return {};
+  }
+  std::string text(shown.size() + 2, ' ');
+  text.front() = '\r';
+  text.back() = '\r';
+  return text;
+}
+
+void WriteLineLocked(Reporter& reporter, std::string_view line) {
+  std::string text = ClearText(reporter.progressShown);
+  text += line;
+  text += reporter.progressShown;
+  WriteErrorText(text);
+}
+
+}  // namespace
+
+void StartReporter(Reporter& reporter, bool quiet) {
+  reporter.showProgress = !quiet && ErrorStreamIsTerminal();
+}
+
+void ReportFailure(Reporter& reporter, std::string_view nameBytes, std::string_view reason) {
+  reporter.failures.fetch_add(1, std::memory_order_relaxed);
+  const std::string line = FailureLine(nameBytes, reason);
+  const std::lock_guard<std::mutex> hold(reporter.lock);
+  WriteLineLocked(reporter, line);
+}
+
+void ReportLine(Reporter& reporter, std::string_view text) {
+  std::string line(text);
+  line += '\n';
+  const std::lock_guard<std::mutex> hold(reporter.lock);
+  WriteLineLocked(reporter, line);
+}
+
+void ShowProgress(Reporter& reporter, std::string_view line) {
+  if (!reporter.showProgress) {
+    return;
+  }
+  const std::lock_guard<std::mutex> hold(reporter.lock);
+  std::string text = ClearText(reporter.progressShown);
+  text += line;
+  WriteErrorText(text);
+  reporter.progressShown = line;
+}
+
+void ClearProgress(Reporter& reporter) {
+  const std::lock_guard<std::mutex> hold(reporter.lock);
+  WriteErrorText(ClearText(reporter.progressShown));
+  reporter.progressShown.clear();
+}
+
+int ExitStatus(const Reporter& reporter) {
+  return reporter.failures.load(std::memory_order_relaxed) == 0 ? kExitSuccess : kExitFailure;
+}

@@ -1,0 +1,191 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "safe_output.h"
+
+namespace {
+
+void NextTemporaryName(OutputDirectory& directory, OutputFile& output) {
+  std::snprintf(output.name, sizeof output.name, ".tezconv-%ld-%llu.tmp",
+                static_cast<long>(getpid()),
+                static_cast<unsigned long long>(directory.serial.fetch_add(1)));
+}
+
+int DirectoryFd(const OutputDirectory& directory) {
+  return static_cast<int>(directory.live.handle);
+}
+
+// Gives the output a name of its own that no file has, recorded first so that an interrupt
+// between the two steps finds it. `link` makes the file under the name, false with errno set.
+template <typename Link>
+bool NameTemporary(OutputDirectory& directory, OutputFile& output, Link&& link) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    NextTemporaryName(directory, output);
+    output.livePlace = AddLiveTemporary(output.name);
+    if (output.livePlace < 0) {
+      errno = EMFILE;
+      return false;
+    }
+    if (link()) {
+      return true;
+    }
+    const int error = errno;
+    DropLiveTemporary(output.livePlace);
+    output.livePlace = -1;
+    if (error != EEXIST) {
+      errno = error;
+      return false;
+    }
+  }
+  errno = EEXIST;
+  return false;
+}
+
+void Forget(OutputFile& output) {
+  DropLiveTemporary(output.livePlace);
+  output.livePlace = -1;
+  output.name[0] = 0;
+}
+
+}  // namespace
+
+bool OpenOutputDirectory(const TezString& path, OutputDirectory& directory, std::string& reason) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = error ? error.message() : SystemReason(errno);
+    return false;
+  }
+  directory.path = path;
+  directory.live.handle = fd;
+  return true;
+}
+
+void CloseOutputDirectory(OutputDirectory& directory) {
+  if (directory.live.handle >= 0) {
+    close(DirectoryFd(directory));
+    directory.live.handle = -1;
+  }
+}
+
+bool CreateOutput(OutputDirectory& directory, OutputFile& output, std::string& reason) {
+  output = OutputFile{};
+#ifdef O_TMPFILE
+  if (!directory.namedOnly && !directory.unnamedFails.load(std::memory_order_relaxed)) {
+    const int fd = openat(DirectoryFd(directory), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      output.handle = fd;
+      return true;
+    }
+    // Other errors (no space, no permission) a named temporary would meet as well.
+    if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+      directory.unnamedFails.store(true, std::memory_order_relaxed);
+    }
+  }
+#endif
+  int fd = -1;
+  if (!NameTemporary(directory, output, [&] {
+        fd = openat(DirectoryFd(directory), output.name,
+                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        return fd >= 0;
+      })) {
+    reason = SystemReason(errno);
+    output.name[0] = 0;
+    return false;
+  }
+  output.handle = fd;
+  return true;
+}
+
+bool WriteOutput(OutputFile& output, const char* data, std::size_t size, std::string& reason) {
+  while (size > 0) {
+    const ssize_t written = write(static_cast<int>(output.handle), data, size);
+    if (written < 0 && errno == EINTR) {
+      continue;
+    }
+    if (written < 0) {
+      reason = SystemReason(errno);
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool ExtendOutput(OutputFile& output, std::uint64_t size, std::string& reason) {
+  if (ftruncate(static_cast<int>(output.handle), static_cast<off_t>(size)) != 0) {
+    reason = SystemReason(errno);
+    return false;
+  }
+  return true;
+}
+
+bool FinishOutput(OutputDirectory& directory, OutputFile& output, std::string& reason) {
+  const int fd = static_cast<int>(output.handle);
+  if (output.livePlace < 0) {
+    // An unnamed temporary gets its name through /proc, which needs no privilege, or else
+    // through the descriptor itself, which does.
+    char procPath[64];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+    const bool named = NameTemporary(directory, output, [&] {
+      return linkat(AT_FDCWD, procPath, DirectoryFd(directory), output.name, AT_SYMLINK_FOLLOW) ==
+                 0 ||
+             (errno == ENOENT &&
+              linkat(fd, "", DirectoryFd(directory), output.name, AT_EMPTY_PATH) == 0);
+    });
+    if (!named) {
+      reason = SystemReason(errno);
+      close(fd);
+      output.handle = -1;
+      output.name[0] = 0;
+      return false;
+    }
+  }
+  output.handle = -1;
+  if (close(fd) != 0) {
+    reason = SystemReason(errno);
+    DiscardOutput(directory, output);
+    return false;
+  }
+  return true;
+}
+
+bool CommitOutput(OutputDirectory& directory, OutputFile& output, const TezString& finalName,
+                  std::string& reason) {
+  if (renameat(DirectoryFd(directory), output.name, DirectoryFd(directory), finalName.c_str()) !=
+      0) {
+    reason = SystemReason(errno);
+    DiscardOutput(directory, output);
+    return false;
+  }
+  Forget(output);
+  return true;
+}
+
+void DiscardOutput(OutputDirectory& directory, OutputFile& output) {
+  if (output.handle >= 0) {
+    close(static_cast<int>(output.handle));
+    output.handle = -1;
+  }
+  if (output.name[0] != 0) {
+    unlinkat(DirectoryFd(directory), output.name, 0);
+  }
+  Forget(output);
+}
+
+bool OutputExists(const OutputDirectory& directory, const TezString& name, FileIdentity& identity) {
+  struct stat status {};
+  if (fstatat(DirectoryFd(directory), name.c_str(), &status, 0) != 0) {
+    return false;
+  }
+  identity = {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+  return true;
+}

@@ -1,0 +1,148 @@
+#include <windows.h>
+
+#include <cwchar>
+#include <filesystem>
+#include <system_error>
+
+#include "safe_output.h"
+
+namespace {
+
+TezString InDirectory(const OutputDirectory& directory, const TezChar* name) {
+  return directory.path + L"\\" + name;
+}
+
+std::string LastReason() {
+  return SystemReason(static_cast<int>(GetLastError()));
+}
+
+void Forget(OutputFile& output) {
+  DropLiveTemporary(output.livePlace);
+  output.livePlace = -1;
+  output.name[0] = 0;
+}
+
+}  // namespace
+
+bool OpenOutputDirectory(const TezString& path, OutputDirectory& directory, std::string& reason) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    reason = error ? error.message() : "not a directory";
+    return false;
+  }
+  directory.path = path;
+  while (directory.path.size() > 1 &&
+         (directory.path.back() == L'\\' || directory.path.back() == L'/')) {
+    directory.path.pop_back();
+  }
+  directory.live.path = directory.path;
+  return true;
+}
+
+void CloseOutputDirectory(OutputDirectory&) {}
+
+bool CreateOutput(OutputDirectory& directory, OutputFile& output, std::string& reason) {
+  output = OutputFile{};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::swprintf(output.name, kTemporaryNameMax, L".tezconv-%lu-%llu.tmp",
+                  static_cast<unsigned long>(GetCurrentProcessId()),
+                  static_cast<unsigned long long>(directory.serial.fetch_add(1)));
+    output.livePlace = AddLiveTemporary(output.name);
+    if (output.livePlace < 0) {
+      reason = "too many outputs at once";
+      return false;
+    }
+    // FILE_SHARE_DELETE lets the Ctrl+C handler remove it while a worker writes it.
+    const HANDLE file =
+        CreateFileW(InDirectory(directory, output.name).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      output.handle = reinterpret_cast<std::intptr_t>(file);
+      return true;
+    }
+    const DWORD error = GetLastError();
+    Forget(output);
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      reason = SystemReason(static_cast<int>(error));
+      return false;
+    }
+  }
+  reason = "no free temporary name";
+  return false;
+}
+
+bool WriteOutput(OutputFile& output, const char* data, std::size_t size, std::string& reason) {
+  const auto file = reinterpret_cast<HANDLE>(output.handle);
+  while (size > 0) {
+    const DWORD part = size < 0x40000000 ? static_cast<DWORD>(size) : 0x40000000;
+    DWORD written = 0;
+    if (WriteFile(file, data, part, &written, nullptr) == 0) {
+      reason = LastReason();
+      return false;
+    }
+    if (written == 0) {
+      reason = "nothing could be written";
+      return false;
+    }
+    data += written;
+    size -= written;
+  }
+  return true;
+}
+
+bool ExtendOutput(OutputFile& output, std::uint64_t size, std::string& reason) {
+  const auto file = reinterpret_cast<HANDLE>(output.handle);
+  LARGE_INTEGER end{};
+  end.QuadPart = static_cast<LONGLONG>(size);
+  if (SetFilePointerEx(file, end, nullptr, FILE_BEGIN) == 0 || SetEndOfFile(file) == 0) {
+    reason = LastReason();
+    return false;
+  }
+  return true;
+}
+
+bool FinishOutput(OutputDirectory& directory, OutputFile& output, std::string& reason) {
+  const auto file = reinterpret_cast<HANDLE>(output.handle);
+  output.handle = -1;
+  if (CloseHandle(file) == 0) {
+    reason = LastReason();
+    DiscardOutput(directory, output);
+    return false;
+  }
+  return true;
+}
+
+bool CommitOutput(OutputDirectory& directory, OutputFile& output, const TezString& finalName,
+                  std::string& reason) {
+  if (MoveFileExW(InDirectory(directory, output.name).c_str(),
+                  InDirectory(directory, finalName.c_str()).c_str(),
+                  MOVEFILE_REPLACE_EXISTING) == 0) {
+    reason = LastReason();
+    DiscardOutput(directory, output);
+    return false;
+  }
+  Forget(output);
+  return true;
+}
+
+void DiscardOutput(OutputDirectory& directory, OutputFile& output) {
+  if (output.handle != -1) {
+    CloseHandle(reinterpret_cast<HANDLE>(output.handle));
+    output.handle = -1;
+  }
+  if (output.name[0] != 0) {
+    DeleteFileW(InDirectory(directory, output.name).c_str());
+  }
+  Forget(output);
+}
+
+bool OutputExists(const OutputDirectory& directory, const TezString& name, FileIdentity& identity) {
+  FileFacts facts;
+  if (!IdentifyFile(InDirectory(directory, name.c_str()), facts)) {
+    return false;
+  }
+  identity = facts.identity;
+  return true;
+}

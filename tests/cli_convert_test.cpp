@@ -1,0 +1,472 @@
+// Runs of `tezconv convert` as a script would make them: command lines against their outcomes,
+// the outputs against the dialogue's files and against an independent computation, and the
+// faults a batch must survive (a full disk, an interrupt, odd names, a FIFO).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "exact_text.h"
+#include "log_fixture.h"
+#include "program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A log whose every count is `count`.
+std::string ConstantLog(std::uint16_t count, int samples = kLogSamples) {
+  return MakeLog(samples, [count](int, int) { return count; });
+}
+
+// A log of its own for each seed: the full-range log turned by a number of bytes that moves
+// counts between samples and channels (cheap, for the sanitizer builds).
+std::string SeededLog(unsigned seed) {
+  std::string log = FullRangeLog();
+  std::rotate(log.begin(), log.begin() + seed * 4802, log.end());
+  return log;
+}
+
+// Writes a file, making its directory when missing.
+void Put(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  WriteBytes(path, bytes);
+}
+
+ProgramResult Convert(const fs::path& directory, std::vector<std::string> arguments,
+                      ProgramOptions options = {}) {
+  arguments.insert(arguments.begin(), "convert");
+  options.arguments = std::move(arguments);
+  return RunProgram(directory, options);
+}
+
+// Every file under `directory` with its bytes, by path relative to it.
+std::map<std::string, std::string> FilesIn(const fs::path& directory) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    if (entry.is_regular_file()) {
+      files[entry.path().lexically_relative(directory).string()] = ReadBytes(entry.path());
+    }
+  }
+  return files;
+}
+
+std::set<std::string> NamesIn(const fs::path& directory) {
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : FilesIn(directory)) {
+    names.insert(name);
+  }
+  return names;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// The field text of a count in the CSV, computed independently of the program, once a count.
+std::string EngField(std::uint16_t count) {
+  static std::vector<std::string> texts(65536);
+  std::string& text = texts[count];
+  if (text.empty()) {
+    text = ExactTwoDecimals(EngineeringValue(count));
+  }
+  return text;
+}
+
+TEST(ConvertCommandLine, OutcomesOfCommandLines) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string errorStart;         // the start of standard error, "" for nothing at all
+    std::set<std::string> outputs;  // files made beside the given ones
+    std::string outputStart = "";   // the start of standard output
+  };
+  const std::string shortLog = FullRangeLog().substr(0, 100 * 48 + 17);
+  const std::map<std::string, std::string> given = {
+      {kLogName, FullRangeLog()},
+      {"vemo07_short.txt", shortLog},
+      {"tiny.txt", std::string(47, 'x')},
+      {"logs/vemo01_a.txt", ConstantLog(1)},
+      {"logs/vemo02_b.dat", ConstantLog(2)},
+      {"logs/notalog.txt", ConstantLog(3)},
+      {"other/" + kLogName, ConstantLog(4)},
+  };
+  const std::string csv = "vemo00_20140302103951.csv";
+  const Case cases[] = {
+      {"one log", {"-q", kLogName}, 0, "", {csv}},
+      {"options after the log", {kLogName, "-q"}, 0, "", {csv}},
+      {"a summary unless -q", {kLogName}, 0, "converted 1 log (2.9 MB) into 1 file in ", {csv}},
+      {"-- ends the options", {"-q", "--", kLogName}, 0, "", {csv}},
+      {"slots of one channel",
+       {"-q", "-f", "slots", "-m", "1", "-c", "4", kLogName},
+       0,
+       "",
+       {"module1_ch4_eng_" + kLogName, "module1_ch4_raw_" + kLogName}},
+      {"a directory: its vemo files",
+       {"-q", "-o", "out", "logs"},
+       0,
+       "",
+       {"out/vemo01_a.csv", "out/vemo02_b.csv"}},
+      {"the same log twice", {"-q", kLogName, "./" + kLogName}, 0, "", {csv}},
+      {"one name in two folders",
+       {"-q", kLogName, "other/" + kLogName},
+       1,
+       "tezconv: other/" + kLogName + ": its outputs would replace those of " + kLogName,
+       {csv}},
+      {"a missing log, the others converted",
+       {"-q", "missing.txt", kLogName},
+       1,
+       "tezconv: missing.txt: No such file or directory\n",
+       {csv}},
+      {"a directory as output, made", {"-q", "-o", "a/b", kLogName}, 0, "", {"a/b/" + csv}},
+      {"a short log",
+       {"-q", "vemo07_short.txt"},
+       1,
+       "tezconv: vemo07_short.txt: its size is 4,817 bytes, not 2,880,000",
+       {}},
+      {"a short log, --partial",
+       {"-q", "--partial", "vemo07_short.txt"},
+       0,
+       "",
+       {"vemo07_short.csv"}},
+      {"less than a sample",
+       {"-q", "--partial", "tiny.txt"},
+       1,
+       "tezconv: tiny.txt: its size is 47 bytes, less than one sample",
+       {}},
+      {"not a regular file", {"-q", "/dev/null"}, 1, "tezconv: /dev/null: not a regular file", {}},
+      {"--help", {"--help"}, 0, "", {}, "convert logs into CSV"},
+      {"no log", {}, 2, "tezconv: no log given\nusage: tezconv convert", {}},
+      {"unknown option", {"--bogus", kLogName}, 2, "tezconv: The following argument", {}},
+      {"module 2", {"-m", "2", kLogName}, 2, "tezconv: --module: module must be 0, 1 or both", {}},
+      {"channel 12", {"-c", "12", kLogName}, 2, "tezconv: --channel: channels must be 0-11", {}},
+      {"channel range backwards", {"-c", "5-2", kLogName}, 2, "tezconv: --channel:", {}},
+      {"channel list with a gap", {"-c", "1,,2", kLogName}, 2, "tezconv: --channel:", {}},
+      {"zero jobs", {"-j", "0", kLogName}, 2, "tezconv: --jobs:", {}},
+      {"rate zero", {"--rate", "0", kLogName}, 2, "tezconv: --rate: the rate must be", {}},
+      {"rate not a number", {"--rate", "fast", kLogName}, 2, "tezconv: --rate:", {}},
+      {"rate infinite", {"--rate", "inf", kLogName}, 2, "tezconv: --rate:", {}},
+      {"unknown format", {"-f", "xml", kLogName}, 2, "tezconv: --format:", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ScratchDirectory dir;
+    for (const auto& [name, bytes] : given) {
+      fs::create_directories((dir.path / name).parent_path());
+      WriteBytes(dir.path / name, bytes);
+    }
+    const ProgramResult run = Convert(dir.path, c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    if (c.errorStart.empty()) {
+      EXPECT_EQ(run.errors, "");
+    } else {
+      EXPECT_EQ(run.errors.substr(0, c.errorStart.size()), c.errorStart) << run.errors;
+    }
+    EXPECT_EQ(run.output.substr(0, c.outputStart.size()), c.outputStart);
+    if (c.outputStart.empty()) {
+      EXPECT_EQ(run.output, "");
+    }
+    std::set<std::string> made = NamesIn(dir.path);
+    for (const auto& [name, bytes] : given) {
+      made.erase(name);
+    }
+    EXPECT_EQ(made, c.outputs);
+  }
+}
+
+TEST(ConvertCommandLine, VersionOnStandardOutput) {
+  const ScratchDirectory dir;
+  ProgramOptions options;
+  options.arguments = {"--version"};
+  const ProgramResult run = RunProgram(dir.path, options);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output.substr(0, 8), "tezconv ");
+  EXPECT_EQ(run.errors, "");
+}
+
+// The dialogue run's two files for one module and channel of `log`.
+std::map<std::string, std::string> DialogueFiles(const std::string& log, int selection,
+                                                 int channel) {
+  const ScratchDirectory dir;
+  WriteBytes(dir.path / kLogName, log);
+  const ProgramResult run = RunProgram(dir.path, {kLogName + "\n" + std::to_string(selection) +
+                                                  "\n" + std::to_string(channel) + "\n"});
+  EXPECT_EQ(run.exitCode, 0);
+  std::map<std::string, std::string> files = FilesIn(dir.path);
+  files.erase(kLogName);
+  return files;
+}
+
+TEST(ConvertSlots, TheDialoguesBytesForEachModuleAndChannel) {
+  struct Case {
+    const char* label;
+    std::string log;
+    int selection;
+    int channel;
+  };
+  const Case cases[] = {
+      {"counts over the whole 16-bit range", FullRangeLog(), 0, 0},
+      {"second module", FullRangeLog(), 1, 11},
+      {"a middle channel", PositionLog(), 0, 5},
+      {"a short log that ends inside a sample", FullRangeLog().substr(0, 1234 * 48 + 30), 1, 0},
+      {"a long log", FullRangeLog() + std::string(96, '\x7f'), 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ScratchDirectory dir;
+    WriteBytes(dir.path / kLogName, c.log);
+    const ProgramResult run =
+        Convert(dir.path, {"-q", "--partial", "-f", "slots", "-m", std::to_string(c.selection),
+                           "-c", std::to_string(c.channel), "-o", "out", kLogName});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    std::map<std::string, std::string> cli = FilesIn(dir.path / "out");
+    const std::map<std::string, std::string> dialogue =
+        DialogueFiles(c.log, c.selection, c.channel);
+    // The dialogue names both modules' files with the log's id; convert names them with each
+    // module's own number, here id 0 + selection.
+    ASSERT_EQ(dialogue.size(), 2U);
+    for (const auto& [name, bytes] : dialogue) {
+      std::string ours = name;
+      ours.replace(0, 7, "module" + std::to_string(c.selection));
+      ASSERT_EQ(cli.count(ours), 1U) << ours;
+      EXPECT_TRUE(cli[ours] == bytes) << ours;
+    }
+  }
+}
+
+// The text of slot `n` of a slot file: up to its line end or zero byte, at most `width` bytes (a
+// longer text loses its end under the next slot's).
+std::string SlotText(const std::string& file, std::size_t n, std::size_t width) {
+  std::string text = file.substr(n * width, width);
+  text = text.substr(0, std::min(text.find('\n'), text.find('\0')));
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
+TEST(ConvertCsv, EveryValueIsTheSlotTextOfItsSample) {
+  const ScratchDirectory dir;
+  WriteBytes(dir.path / kLogName, FullRangeLog());
+  ASSERT_EQ(Convert(dir.path, {"-q", "-o", "eng", kLogName}).exitCode, 0);
+  ASSERT_EQ(Convert(dir.path, {"-q", "--raw", "-o", "raw", kLogName}).exitCode, 0);
+  ASSERT_EQ(Convert(dir.path, {"-q", "-f", "slots", "-o", "slots", kLogName}).exitCode, 0);
+  const std::vector<std::string> eng = Lines(ReadBytes(dir.path / "eng/vemo00_20140302103951.csv"));
+  const std::vector<std::string> raw = Lines(ReadBytes(dir.path / "raw/vemo00_20140302103951.csv"));
+  ASSERT_EQ(eng.size(), 1U + kLogSamples);
+  ASSERT_EQ(raw.size(), 1U + kLogSamples);
+  std::string header = "sample";
+  for (int v = 0; v < 24; ++v) {
+    header += ",module" + std::to_string(v / 12) + "_ch" + std::to_string(v % 12);
+  }
+  EXPECT_EQ(eng[0], header);
+  EXPECT_EQ(raw[0], header);
+  std::size_t wrong = 0;
+  for (int v = 0; v < 24 && wrong < 5; ++v) {
+    const std::string prefix = "module" + std::to_string(v / 12) + "_ch" + std::to_string(v % 12);
+    const std::string engSlots = ReadBytes(dir.path / "slots" / (prefix + "_eng_" + kLogName));
+    const std::string rawSlots = ReadBytes(dir.path / "slots" / (prefix + "_raw_" + kLogName));
+    const std::vector<std::uint16_t> counts = CountsOf(FullRangeLog(), v);
+    for (std::size_t j = 0; j < kLogSamples && wrong < 5; ++j) {
+      const auto field = [&](const std::string& line) {
+        std::size_t at = 0;
+        for (int skip = 0; skip <= v; ++skip) {
+          at = line.find(',', at) + 1;
+        }
+        return line.substr(at, line.find(',', at) - at);
+      };
+      const std::string engField = field(eng[j + 1]);
+      const std::string rawField = field(raw[j + 1]);
+      const bool same = eng[j + 1].starts_with(std::to_string(j) + ",") &&
+                        engField == EngField(counts[j]) && engField == SlotText(engSlots, j, 7) &&
+                        rawField == std::to_string(counts[j]) &&
+                        rawField == SlotText(rawSlots, j, 5);
+      if (!same) {
+        ++wrong;
+        ADD_FAILURE() << "value " << v << " of sample " << j << ": csv " << engField << " / "
+                      << rawField << ", count " << counts[j];
+      }
+    }
+  }
+}
+
+TEST(ConvertCsv, RateDecimalCommaAndNoHeader) {
+  const ScratchDirectory dir;
+  // Counts whose values have decimals: 1 gives 0.12, 4,095 gives 500.00.
+  const std::string log = MakeLog(
+      kLogSamples, [](int j, int v) { return static_cast<std::uint16_t>(j % 2 == 0 ? v : 4095); });
+  WriteBytes(dir.path / "vemo07_x.txt", log);
+  ASSERT_EQ(Convert(dir.path, {"-q", "-m", "1", "-c", "0,2", "--rate", "8", "--decimal-comma",
+                               "vemo07_x.txt"})
+                .exitCode,
+            0);
+  const std::vector<std::string> lines = Lines(ReadBytes(dir.path / "vemo07_x.csv"));
+  ASSERT_EQ(lines.size(), 1U + kLogSamples);
+  EXPECT_EQ(lines[0], "sample;time_s;module8_ch0;module8_ch2");
+  EXPECT_EQ(lines[1],
+            "0;0;" + EngField(12).replace(1, 1, ",") + ";" + EngField(14).replace(1, 1, ","));
+  EXPECT_EQ(lines[2], "1;0,125;500,00;500,00");
+  ASSERT_EQ(Convert(dir.path, {"-q", "--no-header", "--raw", "-c", "3", "-m", "0", "-o", "raw",
+                               "vemo07_x.txt"})
+                .exitCode,
+            0);
+  const std::string raw = ReadBytes(dir.path / "raw/vemo07_x.csv");
+  EXPECT_EQ(raw.substr(0, 15), "0,3\n1,4095\n2,3\n");
+  EXPECT_EQ(raw.find('\r'), std::string::npos);
+  EXPECT_EQ(raw.find('\0'), std::string::npos);
+}
+
+TEST(ConvertBatch, OneJobAndEightGiveTheSameFiles) {
+  const ScratchDirectory dir;
+  for (unsigned seed = 1; seed <= 8; ++seed) {
+    const std::string name =
+        "vemo" + std::to_string(seed % 10) + "_" + std::to_string(seed) + ".txt";
+    Put(dir.path / "logs" / name, SeededLog(seed));
+  }
+  for (const char* format : {"csv", "slots"}) {
+    SCOPED_TRACE(format);
+    const bool csv = std::string(format) == "csv";
+    const std::vector<std::string> common = {
+        "-q", "-f", format, "-c", csv ? "0,11" : "5", "-m", csv ? "both" : "1", "logs"};
+    std::vector<std::string> one = common;
+    one.insert(one.end(), {"-j", "1", "-o", std::string("one_") + format});
+    std::vector<std::string> eight = common;
+    eight.insert(eight.end(), {"-j", "8", "-o", std::string("eight_") + format});
+    ASSERT_EQ(Convert(dir.path, one).exitCode, 0);
+    ASSERT_EQ(Convert(dir.path, eight).exitCode, 0);
+    const auto a = FilesIn(dir.path / (std::string("one_") + format));
+    const auto b = FilesIn(dir.path / (std::string("eight_") + format));
+    EXPECT_EQ(a.size(), csv ? 8U : 8U * 2);
+    EXPECT_TRUE(a == b);
+  }
+}
+
+TEST(ConvertBatch, SkipExistingConvertsOnlyTheNewLogs) {
+  const ScratchDirectory dir;
+  Put(dir.path / "logs/vemo01_a.txt", ConstantLog(1));
+  ASSERT_EQ(Convert(dir.path, {"-q", "--skip-existing", "-o", "out", "logs"}).exitCode, 0);
+  Put(dir.path / "out/vemo01_a.csv", "kept");
+  Put(dir.path / "logs/vemo02_b.txt", ConstantLog(2));
+  const ProgramResult run = Convert(dir.path, {"--skip-existing", "-o", "out", "logs"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.errors.find("converted 1 log (2.9 MB) into 1 file in "), std::string::npos)
+      << run.errors;
+  EXPECT_NE(run.errors.find("; 1 skipped\n"), std::string::npos) << run.errors;
+  EXPECT_EQ(ReadBytes(dir.path / "out/vemo01_a.csv"), "kept");
+  EXPECT_EQ(Lines(ReadBytes(dir.path / "out/vemo02_b.csv")).size(), 1U + kLogSamples);
+}
+
+TEST(ConvertFaults, AFullDiskFailsOneLogAndKeepsItsOldOutput) {
+  // "0.00" fields make a CSV of 7.3 MB; the full range's up to 10.5 MB, over the limit.
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporaries" : "unnamed temporaries");
+    const ScratchDirectory dir;
+    WriteBytes(dir.path / "vemo01_a.txt", ConstantLog(0));
+    WriteBytes(dir.path / "vemo02_b.txt", FullRangeLog());
+    WriteBytes(dir.path / "vemo03_c.txt", ConstantLog(0));
+    Put(dir.path / "out/vemo02_b.csv", "old output");
+    ProgramOptions options;
+    options.fileSizeLimit = 9000000;
+    if (named) {
+      options.environment = {"TEZCONV_NAMED_TEMPORARIES=1"};
+    }
+    const ProgramResult run =
+        Convert(dir.path, {"-j", "1", "-o", "out", "vemo01_a.txt", "vemo02_b.txt", "vemo03_c.txt"},
+                options);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors.substr(0, 52), "tezconv: vemo02_b.txt: cannot write vemo02_b.csv: Fi")
+        << run.errors;
+    EXPECT_NE(run.errors.find("converted 2 logs (5.8 MB) into 2 files in "), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(NamesIn(dir.path / "out"),
+              (std::set<std::string>{"vemo01_a.csv", "vemo02_b.csv", "vemo03_c.csv"}));
+    EXPECT_EQ(ReadBytes(dir.path / "out/vemo02_b.csv"), "old output");
+    EXPECT_EQ(Lines(ReadBytes(dir.path / "out/vemo03_c.csv")).size(), 1U + kLogSamples);
+  }
+}
+
+TEST(ConvertFaults, AnInterruptLeavesNoTemporary) {
+  for (const bool named : {false, true}) {
+    SCOPED_TRACE(named ? "named temporaries" : "unnamed temporaries");
+    const ScratchDirectory dir;
+    for (int i = 0; i < 40; ++i) {
+      Put(dir.path / "logs" / ("vemo0" + std::to_string(i % 10) + "_" + std::to_string(i)),
+          FullRangeLog());
+    }
+    ProgramOptions options;
+    if (named) {
+      options.environment = {"TEZCONV_NAMED_TEMPORARIES=1"};
+    }
+    const fs::path out = dir.path / "out";
+    // Once the batch is under way: a temporary or the first output is there.
+    options.interruptWhen = [&out] {
+      std::error_code error;
+      return fs::directory_iterator(out, error) != fs::directory_iterator();
+    };
+    const ProgramResult run =
+        Convert(dir.path, {"-q", "-j", "2", "-f", "slots", "-o", "out", "logs"}, options);
+    EXPECT_EQ(run.signal, SIGINT);
+    std::size_t outputs = 0;
+    for (const std::string& name : NamesIn(out)) {
+      EXPECT_EQ(name.rfind("module", 0), 0U) << name;
+      ++outputs;
+    }
+    EXPECT_LT(outputs, 40U * 48);
+  }
+}
+
+TEST(ConvertFaults, NamesWithALineEndOrNotUtf8) {
+  const ScratchDirectory dir;
+  const std::string lineEnd = "vemo00_a\nb.txt";
+  const std::string latin1 = "vemo00_\xe9t\xe9.txt";
+  WriteBytes(dir.path / lineEnd, ConstantLog(5));
+  WriteBytes(dir.path / latin1, ConstantLog(6));
+  const ProgramResult run = Convert(dir.path, {"-q", "-j", "1", lineEnd, latin1,
+                                               "vemo00_\x1b[2Jgone\n.txt", "missing\xff\r.txt"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors,
+            "tezconv: vemo00_\\x1b[2Jgone\\n.txt: No such file or directory\n"
+            "tezconv: missing\\xff\\r.txt: No such file or directory\n");
+  EXPECT_EQ(ReadBytes(dir.path / "vemo00_a\nb.csv").substr(0, 14), "sample,module0");
+  EXPECT_EQ(ReadBytes(dir.path / "vemo00_\xe9t\xe9.csv").substr(0, 14), "sample,module0");
+}
+
+TEST(ConvertFaults, AFifoNeverBlocksAndTheListCanBeOne) {
+  const ScratchDirectory dir;
+  ASSERT_EQ(mkfifo((dir.path / "vemo00_fifo.txt").c_str(), 0600), 0);
+  WriteBytes(dir.path / kLogName, ConstantLog(7));
+  // A FIFO as a log is refused at once; a list of logs on standard input is read to its end.
+  ProgramOptions options;
+  options.input = "vemo00_fifo.txt\r\n\n" + kLogName + "\n";
+  const ProgramResult run = Convert(dir.path, {"-q", "--files-from", "-"}, options);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors, "tezconv: vemo00_fifo.txt: not a regular file\n");
+  EXPECT_EQ(NamesIn(dir.path), (std::set<std::string>{kLogName, "vemo00_20140302103951.csv"}));
+}
+
+TEST(ConvertFaults, ALogThatCannotBeWrittenConvertsAndAnOutputNeverReplacesALog) {
+  const ScratchDirectory dir;
+  WriteBytes(dir.path / kLogName, ConstantLog(8));
+  WriteBytes(dir.path / "vemo09_x.csv", ConstantLog(9));
+  fs::permissions(dir.path / kLogName, fs::perms::owner_read | fs::perms::group_read);
+  const ProgramResult run = Convert(dir.path, {"-q", "--partial", kLogName, "vemo09_x.csv"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors,
+            "tezconv: vemo09_x.csv: its output vemo09_x.csv would replace the log itself\n");
+  EXPECT_EQ(ReadBytes(dir.path / "vemo09_x.csv"), ConstantLog(9));
+  EXPECT_EQ(Lines(ReadBytes(dir.path / "vemo00_20140302103951.csv")).size(), 1U + kLogSamples);
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+// Runs of `tezconv.exe convert` as a script would start them: with wide-character arguments,
+// standard output and error in files, no console. Each case is named on the command line (all of
+// them when none is); the program prints one line per case and exits with 1 when any check failed.
+#include <windows.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "exact_text.h"
+#include "log_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A name that no ANSI code page holds whole: only wide-character arguments can carry it.
+const std::wstring kWideLog = L"vemo00_\u03b1\u03b2_\u4e2d_\u0416.txt";
+
+struct CliRun {
+  std::string output;
+  std::string errors;
+  DWORD exitCode = 0xFFFFFFFF;
+};
+
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::wstring Sibling(const wchar_t* name) {
+  wchar_t self[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+  return (fs::path(std::wstring(self, length)).parent_path() / name).wstring();
+}
+
+HANDLE InheritableFile(const fs::path& path) {
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Runs tezconv.exe with `arguments` (each quoted) in `directory` and waits a minute at most.
+CliRun Run(const fs::path& directory, const std::vector<std::wstring>& arguments) {
+  CliRun run;
+  const std::wstring program = Sibling(L"tezconv.exe");
+  std::wstring command = L"\"" + program + L"\"";
+  for (const std::wstring& argument : arguments) {
+    command += L" \"" + argument + L"\"";
+  }
+  // Files of their own for each run: Wine may close a finished child's handles a moment late.
+  static int runs = 0;
+  ++runs;
+  const fs::path outputFile = directory / ("..stdout" + std::to_string(runs));
+  const fs::path errorFile = directory / ("..stderr" + std::to_string(runs));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = nullptr;
+  startup.hStdOutput = InheritableFile(outputFile);
+  startup.hStdError = InheritableFile(errorFile);
+  PROCESS_INFORMATION started{};
+  if (CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                     nullptr, directory.c_str(), &startup, &started) != 0) {
+    if (WaitForSingleObject(started.hProcess, 60000) != WAIT_OBJECT_0) {
+      TerminateProcess(started.hProcess, 1);
+    }
+    GetExitCodeProcess(started.hProcess, &run.exitCode);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+  }
+  CloseHandle(startup.hStdOutput);
+  CloseHandle(startup.hStdError);
+  run.output = ReadBytes(outputFile);
+  run.errors = ReadBytes(errorFile);
+  std::error_code ignored;
+  fs::remove(outputFile, ignored);
+  fs::remove(errorFile, ignored);
+  return run;
+}
+
+// The CSV of every channel of `log`, made here from the fixture's exact texts.
+std::string ExpectedCsv(const std::string& log) {
+  std::string csv = "sample";
+  std::vector<std::vector<std::uint16_t>> counts;
+  for (int v = 0; v < 24; ++v) {
+    csv += ",module" + std::to_string(v / 12) + "_ch" + std::to_string(v % 12);
+    counts.push_back(CountsOf(log, v));
+  }
+  csv += '\n';
+  for (int j = 0; j < kLogSamples; ++j) {
+    csv += std::to_string(j);
+    for (int v = 0; v < 24; ++v) {
+      csv += ',' + ExactTwoDecimals(EngineeringValue(
+                       counts[static_cast<std::size_t>(v)][static_cast<std::size_t>(j)]));
+    }
+    csv += '\n';
+  }
+  return csv;
+}
+
+using Check = void (*)(const fs::path& directory, std::vector<std::string>& failures);
+
+void Expect(bool holds, const std::string& failure, std::vector<std::string>& failures) {
+  if (!holds) {
+    failures.push_back(failure);
+  }
+}
+
+void CsvOfAWideName(const fs::path& directory, std::vector<std::string>& failures) {
+  std::ofstream(directory / kWideLog, std::ios::binary) << FullRangeLog();
+  const CliRun run = Run(directory, {L"convert", L"-q", L"-o", L"out", kWideLog});
+  Expect(run.exitCode == 0, "exit status " + std::to_string(run.exitCode) + ": " + run.errors,
+         failures);
+  Expect(run.output.empty() && run.errors.empty(), "printed something", failures);
+  const fs::path csv = directory / L"out" / L"vemo00_\u03b1\u03b2_\u4e2d_\u0416.csv";
+  Expect(ReadBytes(csv) == ExpectedCsv(FullRangeLog()), "the CSV differs or is missing", failures);
+}
+
+void SlotsAsTheDialogueWrites(const fs::path& directory, std::vector<std::string>& failures) {
+  const std::string name = "vemo00_20140302103951.txt";
+  std::ofstream(directory / name, std::ios::binary) << FullRangeLog();
+  const CliRun run = Run(directory, {L"convert", L"-q", L"-f", L"slots", L"-m", L"1", L"-c", L"11",
+                                     L"vemo00_20140302103951.txt"});
+  Expect(run.exitCode == 0, "exit status " + std::to_string(run.exitCode), failures);
+  const std::vector<std::uint16_t> counts = CountsOf(FullRangeLog(), 23);
+  Expect(ReadBytes(directory / ("module1_ch11_eng_" + name)) == ExpectedEngFile(counts),
+         "the engineering file differs", failures);
+  Expect(ReadBytes(directory / ("module1_ch11_raw_" + name)) == ExpectedRawFile(counts),
+         "the raw file differs", failures);
+}
+
+void FailuresAndExitStatus(const fs::path& directory, std::vector<std::string>& failures) {
+  std::ofstream(directory / L"vemo00_x.txt", std::ios::binary) << FullRangeLog();
+  const CliRun missing = Run(directory, {L"convert", L"-q", L"missing.txt", L"vemo00_x.txt"});
+  Expect(missing.exitCode == 1, "a missing log: exit status " + std::to_string(missing.exitCode),
+         failures);
+  Expect(missing.errors.rfind("tezconv: missing.txt: ", 0) == 0 &&
+             missing.errors.find('\n') == missing.errors.size() - 1,
+         "a missing log: " + missing.errors, failures);
+  Expect(fs::exists(directory / L"vemo00_x.csv"), "the other log was not converted", failures);
+  const CliRun usage = Run(directory, {L"convert", L"-c", L"12", L"vemo00_x.txt"});
+  Expect(usage.exitCode == 2, "a wrong channel: exit status " + std::to_string(usage.exitCode),
+         failures);
+  Expect(usage.errors.rfind("tezconv: --channel: ", 0) == 0, "a wrong channel: " + usage.errors,
+         failures);
+  const CliRun version = Run(directory, {L"--version"});
+  Expect(version.exitCode == 0 && version.output.rfind("tezconv ", 0) == 0,
+         "--version: " + version.output, failures);
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    Expect(entry.path().filename().wstring().rfind(L".tezconv-", 0) != 0, "a temporary is left",
+           failures);
+  }
+}
+
+struct Case {
+  const char* name;
+  Check check;
+};
+
+const Case kCases[] = {
+    {"cli_csv_wide_name", CsvOfAWideName},
+    {"cli_slots", SlotsAsTheDialogueWrites},
+    {"cli_failures", FailuresAndExitStatus},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> chosen(argv + 1, argv + argc);
+  if (chosen.empty()) {
+    for (const Case& c : kCases) {
+      chosen.emplace_back(c.name);
+    }
+  }
+  bool failed = false;
+  for (const std::string& name : chosen) {
+    const Case* found = nullptr;
+    for (const Case& c : kCases) {
+      found = name == c.name ? &c : found;
+    }
+    if (found == nullptr) {
+      std::printf("[FAIL] %s: no such case\n", name.c_str());
+      failed = true;
+      continue;
+    }
+    const fs::path dir = fs::temp_directory_path() /
+                         ("tezconv_cli_" + std::to_string(GetCurrentProcessId()) + "_" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::vector<std::string> failures;
+    found->check(dir, failures);
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+    std::printf("[%s] %s\n", failures.empty() ? " OK " : "FAIL", name.c_str());
+    for (const std::string& failure : failures) {
+      std::printf("       %s\n", failure.c_str());
+    }
+    failed = failed || !failures.empty();
+  }
+  return failed ? 1 : 0;
+}
