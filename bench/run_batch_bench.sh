@@ -2,10 +2,11 @@
 # Batch benchmark: converts a set of generated logs with `tezconv convert` and, side by side in
 # the same rounds, with the numpy script a careful user writes (bench/batch/numpy_convert.py) and
 # with a floor program that only reads the logs and writes the same bytes, prepared beforehand
-# (bench/batch/batch_floor.cpp). Reports the medians of the rounds, their ratios against the
-# targets, peak resident memory of each call and the CSV row writer's time per value. Installs its
-# packages and builds the bench preset first. It reports and never fails on a time; it fails when
-# a conversion fails or the numpy script's files differ from tezconv's.
+# (bench/batch/batch_floor.cpp), once as simply as it can and once through temporaries as tezconv
+# does. Reports the medians of the rounds, their ratios against the targets, peak resident memory
+# of each call and the CSV row writer's time per value. Installs its packages and builds the bench
+# preset first. It reports and never fails on a time; it fails when a conversion fails or the
+# numpy script's files differ from tezconv's.
 #
 # Usage: bench/run_batch_bench.sh [--small] [--logs N] [--slots-logs N] [--repetitions N]
 #                                 [--dir DIR] [--build DIR]
@@ -88,7 +89,8 @@ slots_disk=$(du -s --block-size=1 "$work/ref-slots" | cut -f1)
 # The measures of a round, each "name:label".
 measures=("csv_j$threads" "csv_j1")
 [ "$threads" -gt 8 ] && measures+=("csv_j8")
-measures+=("floor_j$threads" "floor_j1" "numpy_j$threads" "slots_j$threads" "slotsfloor_j$threads")
+measures+=("floor_j$threads" "tmpfloor_j$threads" "floor_j1" "numpy_j$threads")
+measures+=("slots_j$threads" "slotsfloor_j$threads" "slotstmpfloor_j$threads")
 
 label() {
   local jobs=${1##*_j} threads=threads
@@ -99,6 +101,8 @@ label() {
     numpy_*) echo "numpy script, CSV, $jobs processes" ;;
     slots_*) echo "tezconv convert -f slots, -j $jobs" ;;
     slotsfloor_*) echo "floor, slot bytes, $jobs $threads" ;;
+    tmpfloor_*) echo "floor, CSV bytes, through temporaries, $jobs $threads" ;;
+    slotstmpfloor_*) echo "floor, slot bytes, through temporaries, $jobs $threads" ;;
   esac
 }
 
@@ -113,6 +117,10 @@ run_measure() {
     numpy_*) command=("$python" "$root/bench/batch/numpy_convert.py" "$jobs" "$out" "${log_files[@]}") ;;
     floor_*) command=("$floor" "$jobs" "$work/ref-csv" "$out" "${log_files[@]}") ;;
     slotsfloor_*) command=("$floor" "$jobs" "$work/ref-slots" "$out" "${slot_files[@]}") ;;
+    tmpfloor_*) command=("$floor" --temporaries "$jobs" "$work/ref-csv" "$out" "${log_files[@]}") ;;
+    slotstmpfloor_*)
+      command=("$floor" --temporaries "$jobs" "$work/ref-slots" "$out" "${slot_files[@]}")
+      ;;
   esac
   rm -rf "$out" && mkdir -p "$out" && sync -f "$work"
   local start=$EPOCHREALTIME
@@ -222,6 +230,8 @@ value=$(ratio "csv_j$threads" "floor_j$threads")
 verdict "tezconv / floor, CSV, $threads jobs" "<= 1.5" "$value" "$(at_most "$value" 1.5)"
 value=$(ratio "slots_j$threads" "slotsfloor_j$threads")
 verdict "tezconv / floor, slots, $threads jobs" "<= 1.5" "$value" "$(at_most "$value" 1.5)"
+echo "| tezconv / floor through temporaries, CSV, $threads jobs | | $(ratio "csv_j$threads" "tmpfloor_j$threads") | |"
+echo "| tezconv / floor through temporaries, slots, $threads jobs | | $(ratio "slots_j$threads" "slotstmpfloor_j$threads") | |"
 if [ "$threads" -ge 8 ]; then
   eight=csv_j8
   [ "$threads" -eq 8 ] && eight=csv_j$threads

@@ -4,7 +4,10 @@
 // log's outputs, byte for byte those loaded (a zero tail as a hole), into the output directory.
 // It prints the seconds from the first read to the last close.
 //
-// Usage: tezconv_batch_floor JOBS REFERENCE_DIR OUTPUT_DIR LOG...
+// Usage: tezconv_batch_floor [--temporaries] JOBS REFERENCE_DIR OUTPUT_DIR LOG...
+//
+// --temporaries: each output goes in as tezconv's do, so that the cost of keeping outputs whole
+// shows apart from the conversion's.
 //
 // The outputs of a log are the reference files whose names contain the log's name without its
 // extension (the bench's logs have names of one length, so none contains another's).
@@ -64,13 +67,7 @@ std::vector<char> ReadWhole(const std::string& path) {
   return bytes;
 }
 
-// Writes the output's bytes and makes the zero bytes after them by extending the file, the least
-// a writer of those bytes must do.
-void WriteWhole(const std::string& path, const Output& output) {
-  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-  if (file < 0) {
-    Fail("cannot create " + path);
-  }
+void WriteBytes(int file, const std::string& path, const Output& output) {
   std::size_t done = 0;
   while (done < output.bytes.size()) {
     const ssize_t put = write(file, output.bytes.data() + done, output.bytes.size() - done);
@@ -82,13 +79,47 @@ void WriteWhole(const std::string& path, const Output& output) {
   if (output.size > done && ftruncate(file, static_cast<off_t>(output.size)) != 0) {
     Fail("cannot extend " + path);
   }
+}
+
+// Writes the output's bytes and makes the zero bytes after them by extending the file, the least
+// a writer of those bytes must do.
+void WriteInPlace(const std::string& path, const Output& output) {
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (file < 0) {
+    Fail("cannot create " + path);
+  }
+  WriteBytes(file, path, output);
   if (close(file) != 0) {
     Fail("cannot close " + path);
   }
 }
 
+// The same, by the way tezconv keeps an output whole or untouched on Linux: an unnamed file in
+// the output directory, linked in under a temporary name once written, then renamed.
+void WriteThroughTemporary(const std::string& directory, const std::string& path,
+                           const Output& output) {
+  static std::atomic<unsigned> made{0};
+  const int file = open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (file < 0) {
+    Fail("cannot create an unnamed file in " + directory);
+  }
+  WriteBytes(file, path, output);
+  const std::string temporary = directory + "/.floor-" + std::to_string(made++);
+  const std::string self = "/proc/self/fd/" + std::to_string(file);
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+    Fail("cannot link " + temporary);
+  }
+  if (close(file) != 0) {
+    Fail("cannot close " + temporary);
+  }
+  if (rename(temporary.c_str(), path.c_str()) != 0) {
+    Fail("cannot rename " + temporary);
+  }
+}
+
 // The log's input buffer is made once per thread and reused, as a converter would.
-void Convert(const LogWork& work, const std::string& outputDir, std::vector<char>& input) {
+void Convert(const LogWork& work, const std::string& outputDir, bool temporaries,
+             std::vector<char>& input) {
   const int file = open(work.path.c_str(), O_RDONLY);
   if (file < 0) {
     Fail("cannot open " + work.path);
@@ -103,15 +134,23 @@ void Convert(const LogWork& work, const std::string& outputDir, std::vector<char
   }
   close(file);
   for (const Output& output : work.outputs) {
-    WriteWhole(outputDir + "/" + output.name, output);
+    const std::string path = outputDir + "/" + output.name;
+    if (temporaries) {
+      WriteThroughTemporary(outputDir, path, output);
+    } else {
+      WriteInPlace(path, output);
+    }
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool temporaries = argc > 1 && std::string(argv[1]) == "--temporaries";
+  argv += temporaries ? 1 : 0;
+  argc -= temporaries ? 1 : 0;
   if (argc < 5) {
-    Fail("usage: tezconv_batch_floor JOBS REFERENCE_DIR OUTPUT_DIR LOG...");
+    Fail("usage: tezconv_batch_floor [--temporaries] JOBS REFERENCE_DIR OUTPUT_DIR LOG...");
   }
   const int jobs = std::atoi(argv[1]);
   const std::filesystem::path referenceDir = argv[2];
@@ -152,7 +191,7 @@ int main(int argc, char** argv) {
     threads.emplace_back([&] {
       std::vector<char> input(2880000 + 1);
       for (std::size_t i = next++; i < logs.size(); i = next++) {
-        Convert(logs[i], outputDir, input);
+        Convert(logs[i], outputDir, temporaries, input);
       }
     });
   }
