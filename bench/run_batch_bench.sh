@@ -177,6 +177,9 @@ median() {
   awk -v n="$1" -v f="$2" '$1 == n { print $f }' "$work/results" | sort -g |
     awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
+smallest() {
+  awk -v n="$1" -v f="$2" '$1 == n && (m == "" || $f < m) { m = $f } END { print m + 0 }' "$work/results"
+}
 largest() {
   awk -v n="$1" -v f="$2" '$1 == n && $f > m { m = $f } END { print m + 0 }' "$work/results"
 }
@@ -194,8 +197,8 @@ echo "($(mb "$slots_disk") MB of them on disk, the rest zero tails left as holes
 echo "Medians of $repetitions round(s); the rounds run every measure in turn. Load average at the"
 echo "start $load, at the end $(cut -d ' ' -f 1 /proc/loadavg)."
 echo
-echo "| measure | wall s | output MB/s | CPU s | peak RSS MiB |"
-echo "|---|---|---|---|---|"
+echo "| measure | wall s | fastest-slowest s | output MB/s | CPU s | peak RSS MiB |"
+echo "|---|---|---|---|---|---|"
 for name in "${measures[@]}"; do
   wall=$(median "$name" 2)
   bytes=$csv_bytes
@@ -209,7 +212,8 @@ for name in "${measures[@]}"; do
       ;;
   esac
   awk -v l="$(label "$name")" -v w="$wall" -v b="$bytes" -v c="$cpu" -v p="$peak" \
-    'BEGIN { printf "| %s | %.3f | %.0f | %s | %s |\n", l, w, b / 1e6 / w, c, p }'
+    -v lo="$(smallest "$name" 2)" -v hi="$(largest "$name" 2)" \
+    'BEGIN { printf "| %s | %.3f | %.3f-%.3f | %.0f | %s | %s |\n", l, w, lo, hi, b / 1e6 / w, c, p }'
 done
 
 # A row of the targets table: label, target, measured value, and whether it is met (1/0).
@@ -245,7 +249,11 @@ verdict "CSV row writer, ns per value (24 channels)" "<= 2" "$ns_per_value" \
 for name in "${measures[@]}"; do
   case $name in
     csv_* | slots_*)
+      # A call runs no more jobs than it has logs.
       jobs=${name##*_j}
+      count=$logs
+      case $name in slots_*) count=$slots_logs ;; esac
+      [ "$jobs" -le "$count" ] || jobs=$count
       limit=$((16 + 20 * jobs))
       value=$(awk -v k="$(largest "$name" 4)" 'BEGIN { printf "%.1f", k / 1024 }')
       verdict "peak RSS MiB, $(label "$name")" "<= $limit" "$value" "$(at_most "$value" "$limit")"
