@@ -89,7 +89,9 @@ slots_disk=$(du -s --block-size=1 "$work/ref-slots" | cut -f1)
 # The measures of a round, each "name:label".
 measures=("csv_j$threads" "csv_j1")
 [ "$threads" -gt 8 ] && measures+=("csv_j8")
-measures+=("floor_j$threads" "tmpfloor_j$threads" "floor_j1" "numpy_j$threads")
+measures+=("floor_j$threads" "tmpfloor_j$threads" "floor_j1")
+[ "$threads" -gt 8 ] && measures+=("floor_j8")
+measures+=("numpy_j$threads")
 measures+=("slots_j$threads" "slotsfloor_j$threads" "slotstmpfloor_j$threads")
 
 label() {
@@ -230,6 +232,8 @@ echo "| ratio or figure | target | measured | |"
 echo "|---|---|---|---|"
 value=$(ratio "numpy_j$threads" "csv_j$threads")
 verdict "numpy script / tezconv, CSV, $threads jobs" ">= 50" "$value" "$(at_least "$value" 50)"
+# What no converter could beat here: the floor formats nothing.
+echo "| numpy script / floor, CSV, $threads jobs | | $(ratio "numpy_j$threads" "floor_j$threads") | |"
 value=$(ratio "csv_j$threads" "floor_j$threads")
 verdict "tezconv / floor, CSV, $threads jobs" "<= 1.5" "$value" "$(at_most "$value" 1.5)"
 value=$(ratio "slots_j$threads" "slotsfloor_j$threads")
@@ -241,6 +245,7 @@ if [ "$threads" -ge 8 ]; then
   [ "$threads" -eq 8 ] && eight=csv_j$threads
   value=$(ratio csv_j1 "$eight")
   verdict "tezconv -j 1 / -j 8, CSV" ">= 5" "$value" "$(at_least "$value" 5)"
+  echo "| floor 1 thread / 8 threads, CSV | | $(ratio floor_j1 "floor_j${eight#csv_j}") | |"
 fi
 echo "| tezconv -j 1 / -j $threads, CSV | | $(ratio csv_j1 "csv_j$threads") | |"
 echo "| floor 1 thread / $threads threads, CSV | | $(ratio floor_j1 "floor_j$threads") | |"
