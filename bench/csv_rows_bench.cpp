@@ -54,10 +54,9 @@ void WriteAllRows(benchmark::State& state, const CsvFormat& format) {
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
-  state.counters["per_value"] =
-      benchmark::Counter(static_cast<double>(kSampleCount) * static_cast<double>(columns.size()),
-                         benchmark::Counter::kIsIterationInvariantRate |
-                             benchmark::Counter::kInvert);
+  state.counters["per_value"] = benchmark::Counter(
+      static_cast<double>(kSampleCount) * static_cast<double>(columns.size()),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(bytes));
 }
