@@ -145,7 +145,9 @@ echo "== $repetitions round(s) of: ${measures[*]}"
 : >"$work/results"
 numpy_checked=0
 for ((round = 1; round <= repetitions; ++round)); do
-  for name in "${measures[@]}"; do
+  # Each round starts one measure later, so that none always follows the same other.
+  for ((k = 0; k < ${#measures[@]}; ++k)); do
+    name=${measures[(k + round - 1) % ${#measures[@]}]}
     run_measure "$name"
     # The numpy script is a fair rival only if it writes the same files.
     if [ "${name%%_*}" = numpy ] && [ $numpy_checked -eq 0 ]; then
@@ -196,8 +198,9 @@ echo "Machine: $cpu, $threads hardware threads, $memory memory, Linux $(uname -r
 echo "$filesystem (page cache, no sync inside a call). Set: $logs logs ($(mb "$log_bytes") MB), CSV of all"
 echo "24 channels $(mb "$csv_bytes") MB; slots of all channels of $slots_logs log(s), $(mb "$slots_bytes") MB"
 echo "($(mb "$slots_disk") MB of them on disk, the rest zero tails left as holes)."
-echo "Medians of $repetitions round(s); the rounds run every measure in turn. Load average at the"
-echo "start $load, at the end $(cut -d ' ' -f 1 /proc/loadavg)."
+echo "Medians of $repetitions round(s); each round runs every measure once. Load average at the"
+echo "start $load, at the end $(cut -d ' ' -f 1 /proc/loadavg). The numpy script's files are byte for byte"
+echo "tezconv's."
 echo
 echo "| measure | wall s | fastest-slowest s | output MB/s | CPU s | peak RSS MiB |"
 echo "|---|---|---|---|---|---|"
