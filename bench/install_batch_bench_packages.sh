@@ -4,7 +4,8 @@
 # as a python3 earlier on PATH may be a build of its own without it) and GNU time. Needs root, or
 # sudo without a password; does nothing when everything is there.
 set -euo pipefail
-packages=(cmake ninja-build g++ libcli11-dev libbenchmark-dev python3 python3-numpy time)
+packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libbenchmark-dev
+  python3 python3-numpy time)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||

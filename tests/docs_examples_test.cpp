@@ -228,18 +228,23 @@ std::string Failures() {
   return table;
 }
 
-// A run of `tezconv convert` with `arguments` on the sample log, in a directory of its own.
-Run& ConvertRun(Run& run, const std::vector<std::string>& arguments,
+// A run of `tezconv <command>` with `arguments` on the sample log, in a directory of its own.
+Run& CommandRun(Run& run, const std::string& command, const std::vector<std::string>& arguments,
                 const std::map<std::string, std::string>& given = {{kLogName, ToolLog()}}) {
   for (const auto& [name, bytes] : given) {
     std::filesystem::create_directories((run.dir.path / name).parent_path());
     WriteBytes(run.dir.path / name, bytes);
   }
   ProgramOptions options;
-  options.arguments = {"convert"};
+  options.arguments = {command};
   options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
   run.result = RunProgram(run.dir.path, options);
   return run;
+}
+
+Run& ConvertRun(Run& run, const std::vector<std::string>& arguments,
+                const std::map<std::string, std::string>& given = {{kLogName, ToolLog()}}) {
+  return CommandRun(run, "convert", arguments, given);
 }
 
 std::string Command(const std::vector<std::string>& arguments) {
@@ -306,6 +311,18 @@ std::string ConvertFailures() {
              errors + "` |\n";
   }
   return table;
+}
+
+// `tezconv <command> <arguments>` on the sample log: the command line and what it printed.
+std::string InspectExample(const std::string& command, const std::vector<std::string>& arguments) {
+  Run run;
+  CommandRun(run, command, arguments);
+  EXPECT_EQ(run.result.exitCode, 0) << run.result.errors;
+  std::string text = "$ tezconv " + command;
+  for (const std::string& argument : arguments) {
+    text += " " + argument;
+  }
+  return Fenced(text + "\n" + run.result.output);
 }
 
 // Compares each example of `document` with the one made here, or writes them into it.
@@ -378,7 +395,39 @@ TEST(DocsExamples, CommandLine) {
                   [&] {
                     return CsvExample({"--raw", "--no-header", "-c", "3", kLogName}, csv, 3);
                   }},
-                 {"failures", ConvertFailures}});
+                 {"failures", ConvertFailures},
+                 {"info-help", [] { return InspectExample("info", {"--help"}); }},
+                 {"info-table",
+                  [] {
+                    return InspectExample("info", {"-m", "0", kLogName});
+                  }},
+                 {"info-json",
+                  [] {
+                    return InspectExample("info", {"--json", "-m", "1", "-c", "6,7", kLogName});
+                  }},
+                 {"plot-help", [] { return InspectExample("plot", {"--help"}); }}});
+}
+
+// The sheet of the sample log, as `tezconv plot` draws it.
+std::string SampleLogSheet() {
+  Run run;
+  CommandRun(run, "plot", {"-q", kLogName});
+  EXPECT_EQ(run.result.exitCode, 0) << run.result.errors;
+  return run.File("vemo00_20140302103951.svg");
+}
+
+// The README shows the sheet from a file of its own.
+TEST(DocsExamples, SampleLogSheet) {
+  const std::string sheet = SampleLogSheet();
+  const std::filesystem::path path = Source("docs/sample-log-sheet.svg");
+  if (std::getenv("TEZCONV_UPDATE_DOCS") != nullptr) {
+    WriteBytes(path, sheet);
+  } else {
+    EXPECT_TRUE(ReadBytes(path) == sheet)
+        << path
+        << " differs from the program's sheet; TEZCONV_UPDATE_DOCS=1 ctest --preset "
+           "default -R DocsExamples writes the program's version";
+  }
 }
 
 TEST(DocsExamples, Console) {

@@ -26,11 +26,13 @@ constexpr Limit kStillWaiting = milliseconds(600);
 constexpr Limit kPrompt = milliseconds(2000);
 
 // Under ThreadSanitizer, whose signal handling stands between the program's handlers and the
-// system, the stop that the SIGTSTP handler raises does not stop the program.
+// system, the stop that the SIGTSTP handler raises does not stop the program, and now and then an
+// ending signal raised again by its handler is held back past any limit. The single-threaded wait
+// has nothing for it to check; the other builds run these tests.
 #if defined(__SANITIZE_THREAD__)
-constexpr bool kRaisedStopsStop = false;
+constexpr bool kRaisedSignalsAct = false;
 #else
-constexpr bool kRaisedStopsStop = true;
+constexpr bool kRaisedSignalsAct = true;
 #endif
 
 // The terminal turns each line end into CR LF.
@@ -122,6 +124,10 @@ TEST(TerminalWait, AnEscapeTypedBeforeTheWaitEndsItAtOnce) {
 }
 
 TEST(TerminalWait, ASignalDuringTheWaitGivesTheTerminalBackAndEndsTheProgramAsItWould) {
+  if (!kRaisedSignalsAct) {
+    GTEST_SKIP()
+        << "a signal raised in a signal handler may be held back in a ThreadSanitizer build";
+  }
   struct Case {
     const char* label;
     const char* typed;  // keys that send the signal; null to send it with kill
@@ -151,7 +157,7 @@ TEST(TerminalWait, ASignalDuringTheWaitGivesTheTerminalBackAndEndsTheProgramAsIt
 }
 
 TEST(TerminalWait, CtrlZGivesTheTerminalBackWhileStoppedAndContinuedItIsWaitingAgain) {
-  if (!kRaisedStopsStop) {
+  if (!kRaisedSignalsAct) {
     GTEST_SKIP() << "a stop raised in a signal handler does not stop a ThreadSanitizer build";
   }
   const ScratchDirectory dir;

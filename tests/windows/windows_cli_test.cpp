@@ -1,6 +1,7 @@
-// Runs of `tezconv.exe convert` as a script would start them: with wide-character arguments,
-// standard output and error in files, no console. Each case is named on the command line (all of
-// them when none is); the program prints one line per case and exits with 1 when any check failed.
+// Runs of `tezconv.exe convert`, `info` and `plot` as a script would start them: with
+// wide-character arguments, standard output and error in files, no console. Each case is named on
+// the command line (all of them when none is); the program prints one line per case and exits with
+// 1 when any check failed.
 #include <windows.h>
 
 #include <cstdio>
@@ -156,15 +157,76 @@ void FailuresAndExitStatus(const fs::path& directory, std::vector<std::string>& 
   }
 }
 
+std::string Utf8(const std::wstring& text) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                      nullptr, nullptr);
+  return bytes;
+}
+
+// A log whose channel 6 of the first module is 819 (100.00) throughout, the rest a ramp.
+std::string InspectedLog() {
+  return MakeLog(kLogSamples,
+                 [](int j, int v) { return static_cast<std::uint16_t>(v == 6 ? 819 : j % 4096); });
+}
+
+void InfoOfAWideName(const fs::path& directory, std::vector<std::string>& failures) {
+  std::ofstream(directory / kWideLog, std::ios::binary) << InspectedLog();
+  const CliRun json = Run(directory, {L"info", L"--json", L"-m", L"0", L"-c", L"6", kWideLog});
+  Expect(json.exitCode == 0, "exit status " + std::to_string(json.exitCode) + ": " + json.errors,
+         failures);
+  const std::string name = Utf8(kWideLog);
+  Expect(json.output == "{\"log\":\"" + name + "\",\"path\":\"" + name +
+                            "\",\"bytes\":2880000,\"samples\":60000,\"complete\":true,"
+                            "\"first_module\":0,\"start\":null,\"channels\":[{\"module\":0,"
+                            "\"channel\":6,\"min\":100.0,\"max\":100.0,\"mean\":100.0,"
+                            "\"std\":0.0,\"above_12_bits\":0,\"constant\":true}]}\n",
+         "the JSON line: " + json.output, failures);
+  const CliRun table =
+      Run(directory, {L"info", L"-m", L"0", L"-c", L"6", kWideLog, L"missing.txt"});
+  Expect(table.exitCode == 1, "a missing log: exit status " + std::to_string(table.exitCode),
+         failures);
+  Expect(table.errors.rfind("tezconv: missing.txt: ", 0) == 0, "a missing log: " + table.errors,
+         failures);
+  Expect(table.output.rfind("log      " + name + "\n", 0) == 0 &&
+             table.output.find("     0  6  100.00  100.00  100.00    0.00      0 yes\n") !=
+                 std::string::npos,
+         "the table: " + table.output, failures);
+}
+
+void PlotOfAWideName(const fs::path& directory, std::vector<std::string>& failures) {
+  std::ofstream(directory / kWideLog, std::ios::binary) << InspectedLog();
+  const CliRun run = Run(directory, {L"plot", L"-q", L"-o", L"sheets", kWideLog});
+  Expect(run.exitCode == 0, "exit status " + std::to_string(run.exitCode) + ": " + run.errors,
+         failures);
+  Expect(run.output.empty() && run.errors.empty(), "printed something", failures);
+  const std::string sheet =
+      ReadBytes(directory / L"sheets" / L"vemo00_\u03b1\u03b2_\u4e2d_\u0416.svg");
+  Expect(sheet.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0) == 0 &&
+             sheet.find("<title>" + Utf8(kWideLog) + "</title>") != std::string::npos &&
+             sheet.find(">module 1 ch 11<") != std::string::npos && sheet.size() > 50000 &&
+             sheet.size() < 300000 && sheet.ends_with("</svg>\n"),
+         "the sheet differs or is missing", failures);
+  const CliRun usage = Run(directory, {L"plot", L"-m", L"2", kWideLog});
+  Expect(usage.exitCode == 2 && usage.errors.rfind("tezconv: --module: ", 0) == 0,
+         "a wrong module: " + usage.errors, failures);
+  for (const auto& entry : fs::directory_iterator(directory / L"sheets")) {
+    Expect(entry.path().filename().wstring().rfind(L".tezconv-", 0) != 0, "a temporary is left",
+           failures);
+  }
+}
+
 struct Case {
   const char* name;
   Check check;
 };
 
 const Case kCases[] = {
-    {"cli_csv_wide_name", CsvOfAWideName},
-    {"cli_slots", SlotsAsTheDialogueWrites},
-    {"cli_failures", FailuresAndExitStatus},
+    {"cli_csv_wide_name", CsvOfAWideName},   {"cli_slots", SlotsAsTheDialogueWrites},
+    {"cli_failures", FailuresAndExitStatus}, {"cli_info", InfoOfAWideName},
+    {"cli_plot", PlotOfAWideName},
 };
 
 }  // namespace

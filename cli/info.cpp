@@ -1,0 +1,158 @@
+#include "info.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "batch_progress.h"
+#include "info_report.h"
+#include "inspected_log.h"
+#include "log_layout.h"
+#include "log_list.h"
+#include "log_name.h"
+#include "log_start.h"
+#include "message_text.h"
+#include "native_text.h"
+#include "output_terminal.h"
+#include "reporter.h"
+#include "standard_output.h"
+#include "worker_pool.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The reports of the logs, printed in the logs' order as soon as each one's turn comes: a report
+// waits only for those of the logs before it.
+struct Printer {
+  std::mutex lock;
+  std::vector<std::optional<std::string>> waiting;  // by log; set once its report is done
+  std::vector<bool> finished;
+  std::size_t next = 0;  // the first log not yet printed
+  bool anyPrinted = false;
+  bool failed = false;  // standard output could not be written
+};
+
+struct Inspection {
+  explicit Inspection(const InfoOptions& given) : options(given) {}
+  const InfoOptions& options;
+  std::vector<ChannelPick> picks;
+  bool sparklines = false;
+  Reporter reporter;
+  BatchTally tally;
+  Printer printer;
+};
+
+void AddOptions(CLI::App& app, InfoOptions& options) {
+  AddLogOptions(app, options.logs);
+  app.add_flag("--json", options.json,
+               "one JSON object per log and line (JSON Lines) instead of the table");
+  app.footer(
+      "For each log: its path, size and whole samples, its two modules, the start time in "
+      "its name, and per channel the minimum, maximum, mean and standard deviation of the "
+      "values, the samples above 4,095 and whether it is constant.\nExit status: 0 when "
+      "every log was reported, 1 when any could not be read, 2 for a wrong command line.");
+}
+
+// Hands log `item`'s report (none when it failed) to the printer, and prints what is now due.
+void Deliver(Inspection& inspection, std::size_t item, std::optional<std::string> report) {
+  Printer& printer = inspection.printer;
+  const std::lock_guard<std::mutex> hold(printer.lock);
+  printer.waiting[item] = std::move(report);
+  printer.finished[item] = true;
+  std::string due;
+  for (; printer.next < printer.finished.size() && printer.finished[printer.next]; ++printer.next) {
+    std::optional<std::string>& text = printer.waiting[printer.next];
+    if (text) {
+      // A blank line between tables; JSON Lines have none.
+      if (printer.anyPrinted && !inspection.options.json) {
+        due += '\n';
+      }
+      due += *text;
+      printer.anyPrinted = true;
+      text.reset();
+    }
+  }
+  if (!due.empty() && !printer.failed && !WriteStandardOutput(due)) {
+    printer.failed = true;
+    ReportFailure(inspection.reporter, "standard output", "cannot be written");
+  }
+}
+
+std::optional<std::string> Report(Inspection& inspection, std::vector<std::uint8_t>& buffer,
+                                  const LogEntry& entry) {
+  InspectedLog log;
+  std::string reason;
+  if (!ReadInspectedLog(entry.path, buffer, log, reason)) {
+    ReportFailure(inspection.reporter, NameBytes(entry.path), reason);
+    return std::nullopt;
+  }
+  inspection.tally.bytes.fetch_add(log.bytes, std::memory_order_relaxed);
+  const TezString logName = LogName(entry.path);
+  LogInfo info;
+  info.name = NameBytes(logName);
+  info.path = NameBytes(entry.path);
+  info.shownPath = EscapedName(info.path);
+  info.bytes = log.bytes;
+  info.samples = log.samples;
+  info.complete = log.bytes == kLogBytes;
+  info.firstModule = LogIdFromName(logName);
+  info.start = LogStartFromName(logName);
+  DescribeChannels(info,
+                   std::span<const std::uint8_t>(buffer).first(
+                       static_cast<std::size_t>(log.samples) * kSampleBytes),
+                   inspection.picks, inspection.sparklines);
+  return inspection.options.json ? InfoJsonLine(info) : InfoTable(info);
+}
+
+}  // namespace
+
+CommandRun DefineInfo(CLI::App& app) {
+  auto options = std::make_shared<InfoOptions>();
+  AddOptions(app, *options);
+  return {[options] { return CheckLogOptions(options->logs); },
+          [options] { return RunInfo(*options); }};
+}
+
+int RunInfo(const InfoOptions& options) {
+  const Clock::time_point start = Clock::now();
+  Inspection inspection(options);
+  // Reports on a terminal show the progress themselves; a progress line would come between them.
+  StartReporter(inspection.reporter, options.logs.quiet || OutputIsTerminal());
+  inspection.picks = ChosenPicks(options.logs);
+  inspection.sparklines = !options.json && OutputShowsBlockCharacters();
+  // info makes no outputs, so every file a directory lists is a log.
+  std::vector<LogEntry> logs = ListLogs(options.logs, inspection.reporter, nullptr);
+  inspection.tally.logs = logs.size();
+  inspection.printer.waiting.resize(logs.size());
+  inspection.printer.finished.resize(logs.size());
+
+  const unsigned jobs = static_cast<unsigned>(
+      std::min<std::size_t>(JobsToRun(options.logs), std::max<std::size_t>(logs.size(), 1)));
+  std::vector<std::vector<std::uint8_t>> buffers(jobs, std::vector<std::uint8_t>(kLogBytes));
+  std::function<void()> tick;
+  if (inspection.reporter.showProgress) {
+    tick = [&] {
+      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      ShowProgress(inspection.reporter, ProgressText(CountsNow(inspection.tally), seconds));
+    };
+  }
+  RunWorkers(
+      logs.size(), jobs,
+      [&](unsigned worker, std::size_t item) {
+        std::optional<std::string> report = Report(inspection, buffers[worker], logs[item]);
+        if (!report) {
+          inspection.tally.failed.fetch_add(1, std::memory_order_relaxed);
+        }
+        Deliver(inspection, item, std::move(report));
+        inspection.tally.done.fetch_add(1, std::memory_order_relaxed);
+      },
+      tick, std::chrono::milliseconds(200));
+  ClearProgress(inspection.reporter);
+  return ExitStatus(inspection.reporter);
+}

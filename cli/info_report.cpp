@@ -1,0 +1,142 @@
+#include "info_report.h"
+
+#include <charconv>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string_view>
+#include <system_error>
+
+#include "log_layout.h"
+#include "two_decimals.h"
+
+namespace {
+
+// "2,880,000".
+std::string GroupedDigits(std::uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) {
+    digits.insert(at - 3, 1, ',');
+  }
+  return digits;
+}
+
+std::string TwoDecimals(float value) {
+  char text[kTwoDecimalsMax];
+  return {text, FormatTwoDecimals(value, text)};
+}
+
+std::string TwoDecimals(double value) {
+  char text[64];
+  const std::to_chars_result end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+  return {text, end.ptr};
+}
+
+// `text` right-aligned in `width` columns (the texts here are ASCII).
+std::string Right(const std::string& text, std::size_t width) {
+  return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
+}
+
+std::string Left(const std::string& text, std::size_t width) {
+  return text + std::string(text.size() < width ? width - text.size() : 0, ' ');
+}
+
+// One block character per range, its height the highest count under it on the 12-bit scale.
+std::string Sparkline(const std::vector<CountRange>& ranges) {
+  static constexpr std::string_view kBlocks[] = {"▁", "▂", "▃", "▄", "▅", "▆", "▇", "█"};
+  std::string line;
+  for (const CountRange& range : ranges) {
+    if (range.samples == 0) {
+      line += ' ';
+      continue;
+    }
+    const unsigned high = range.high > kLargestCount ? kLargestCount : range.high;
+    line += kBlocks[high * 8 / (kLargestCount + 1U)];
+  }
+  return line;
+}
+
+}  // namespace
+
+int SamplesInLog(std::uint64_t bytes) {
+  const std::uint64_t whole = bytes / kSampleBytes;
+  return whole < kSampleCount ? static_cast<int>(whole) : kSampleCount;
+}
+
+void DescribeChannels(LogInfo& info, std::span<const std::uint8_t> log,
+                      std::span<const ChannelPick> picks, bool sparklines) {
+  for (const ChannelPick& pick : picks) {
+    ChannelInfo channel;
+    channel.module = std::uint32_t{info.firstModule} + static_cast<std::uint32_t>(pick.position);
+    channel.channel = pick.channel;
+    channel.stats = ComputeChannelStats(log, info.samples, pick.position, pick.channel);
+    if (sparklines) {
+      channel.sparkline = CountEnvelope(log, info.samples, pick.position, pick.channel,
+                                        kSampleCount, kSparklineColumns);
+    }
+    info.channels.push_back(std::move(channel));
+  }
+}
+
+std::string InfoTable(const LogInfo& info) {
+  std::string table = "log      " + info.shownPath + "\n";
+  table += "size     " + GroupedDigits(info.bytes) + " bytes, " + GroupedDigits(info.samples) +
+           " samples";
+  table += info.complete ? ", complete\n"
+                         : ", incomplete (a full log is " + GroupedDigits(kLogBytes) + " bytes)\n";
+  table += "modules  " + std::to_string(info.firstModule) + " and " +
+           std::to_string(std::uint32_t{info.firstModule} + 1) + "\n";
+  table += "start    " + (info.start ? FormatLogStart(*info.start, ' ') : "unknown") + "\n";
+  bool sparklines = false;
+  for (const ChannelInfo& channel : info.channels) {
+    sparklines = sparklines || !channel.sparkline.empty();
+  }
+  table += Right("module", 6) + Right("ch", 3) + Right("min", 8) + Right("max", 8) +
+           Right("mean", 8) + Right("std", 8) + Right(">4095", 7) + " " + Left("constant", 8);
+  table += sparklines ? " over the log\n" : "\n";
+  for (const ChannelInfo& channel : info.channels) {
+    const ChannelStats& stats = channel.stats;
+    std::string row = Right(std::to_string(channel.module), 6) +
+                      Right(std::to_string(channel.channel), 3) + Right(TwoDecimals(stats.min), 8) +
+                      Right(TwoDecimals(stats.max), 8) + Right(TwoDecimals(stats.mean), 8) +
+                      Right(TwoDecimals(stats.std), 8) +
+                      Right(std::to_string(stats.aboveTwelveBits), 7) + " " +
+                      Left(stats.constant ? "yes" : "no", 8);
+    if (!channel.sparkline.empty()) {
+      row += ' ';
+      row += Sparkline(channel.sparkline);
+    }
+    while (!row.empty() && row.back() == ' ') {
+      row.pop_back();
+    }
+    table += row + "\n";
+  }
+  return table;
+}
+
+std::string InfoJsonLine(const LogInfo& info) {
+  nlohmann::ordered_json line;
+  line["log"] = info.name;
+  line["path"] = info.path;
+  line["bytes"] = info.bytes;
+  line["samples"] = info.samples;
+  line["complete"] = info.complete;
+  line["first_module"] = info.firstModule;
+  line["start"] = info.start ? nlohmann::ordered_json(FormatLogStart(*info.start, 'T')) : nullptr;
+  nlohmann::ordered_json channels = nlohmann::ordered_json::array();
+  for (const ChannelInfo& channel : info.channels) {
+    nlohmann::ordered_json entry;
+    entry["module"] = channel.module;
+    entry["channel"] = channel.channel;
+    entry["min"] = channel.stats.minExact;
+    entry["max"] = channel.stats.maxExact;
+    entry["mean"] = channel.stats.mean;
+    entry["std"] = channel.stats.std;
+    entry["above_12_bits"] = channel.stats.aboveTwelveBits;
+    entry["constant"] = channel.stats.constant;
+    channels.push_back(std::move(entry));
+  }
+  line["channels"] = std::move(channels);
+  // Invalid UTF-8 in a name is replaced rather than thrown about; nothing else here can throw.
+  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}

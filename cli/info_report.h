@@ -1,0 +1,51 @@
+// What `tezconv info` tells of a log: a table for people, or one JSON line for scripts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "channel_stats.h"
+#include "log_start.h"
+
+struct ChannelInfo {
+  std::uint32_t module = 0;  // the module's own number: id, or id + 1 for the second
+  int channel = 0;
+  ChannelStats stats;
+  std::vector<CountRange> sparkline;  // one range per character; empty for no sparkline
+};
+
+struct LogInfo {
+  std::string name;       // the last component of the path, UTF-8 where it is valid
+  std::string path;       // as given, UTF-8 where it is valid
+  std::string shownPath;  // the path as a line of a terminal may show it, control bytes escaped
+  std::uint64_t bytes = 0;
+  int samples = 0;        // whole samples held, at most kSampleCount
+  bool complete = false;  // exactly kLogBytes
+  std::uint16_t firstModule = 0;
+  std::optional<LogStart> start;
+  std::vector<ChannelInfo> channels;
+};
+
+// The characters of a sparkline in the table.
+inline constexpr int kSparklineColumns = 40;
+
+// Returns the whole samples that a log of `bytes` bytes holds, at most kSampleCount.
+int SamplesInLog(std::uint64_t bytes);
+
+// Fills `info.channels` from `log` (info.samples whole samples) for each of `picks`, with a
+// sparkline of kSparklineColumns over the full log's samples when `sparklines` is set.
+void DescribeChannels(LogInfo& info, std::span<const std::uint8_t> log,
+                      std::span<const ChannelPick> picks, bool sparklines);
+
+// Returns the table of `info`: lines for the path, size, modules and start time, then one row per
+// channel, every line within 100 columns and ending in "\n" (the sparklines are UTF-8 block
+// characters). The path is shown as `shownPath`.
+std::string InfoTable(const LogInfo& info);
+
+// Returns one JSON object and "\n": log, path, bytes, samples, complete, first_module, start
+// ("YYYY-MM-DDThh:mm:ss" or null) and channels, each {module, channel, min, max, mean, std,
+// above_12_bits, constant}. Bytes of the names that are not UTF-8 become U+FFFD.
+std::string InfoJsonLine(const LogInfo& info);

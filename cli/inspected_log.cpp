@@ -1,0 +1,40 @@
+#include "inspected_log.h"
+
+#include "log_layout.h"
+#include "message_text.h"
+
+bool ReadInspectedLog(const TezString& path, std::span<std::uint8_t> into, InspectedLog& log,
+                      std::string& reason) {
+  LogFile file;
+  if (!OpenLogFile(path, file, reason)) {
+    return false;
+  }
+  std::size_t bytes = 0;
+  const bool read = ReadLogFile(file, into, bytes, reason);
+  CloseLogFile(file);
+  if (!read) {
+    return false;
+  }
+  log.bytes = file.size;
+  log.identity = file.identity;
+  log.samples = static_cast<int>(bytes / kSampleBytes);
+  if (log.samples == 0) {
+    reason = "its size is " + GroupedDecimal(bytes) + " bytes, less than one sample (48 bytes)";
+    return false;
+  }
+  return true;
+}
+
+std::vector<ChannelPick> ChosenPicks(const LogOptions& options) {
+  const ValueChoice choice = ChosenValues(options);
+  std::vector<ChannelPick> picks;
+  for (int position = 0; position < kModulesPerLog; ++position) {
+    for (int channel = 0; channel < kChannelsPerModule; ++channel) {
+      if (choice.positions[static_cast<std::size_t>(position)] &&
+          choice.channels[static_cast<std::size_t>(channel)]) {
+        picks.push_back({position, channel});
+      }
+    }
+  }
+  return picks;
+}

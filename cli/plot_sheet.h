@@ -1,0 +1,58 @@
+// The quick-look sheet of `tezconv plot`: one small panel per channel, each the minimum/maximum
+// envelope of the channel's counts under every pixel column, as a self-contained SVG document.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "channel_stats.h"
+#include "log_start.h"
+
+// A panel's plot area in pixels: one column per kPlotColumns-th of the full log's samples, and
+// kPlotRows rows for the engineering range 0-500 (counts 0-4,095), 500 at the top.
+inline constexpr int kPlotColumns = 240;
+inline constexpr int kPlotRows = 120;
+
+struct PlotPanel {
+  std::uint32_t module = 0;         // the module's own number
+  int channel = 0;                  // 0-11
+  std::vector<CountRange> columns;  // kPlotColumns ranges over kSampleCount samples
+  int aboveTwelveBits = 0;          // samples with a count above 4,095
+};
+
+struct PlotSheet {
+  std::string name;  // the log's name, any bytes
+  std::optional<LogStart> start;
+  int samples = 0;  // whole samples the log holds
+  std::vector<PlotPanel> panels;
+};
+
+// Adds to `sheet` a panel for each of `picks` over the sheet's samples of `log`, a log whose first
+// module is `firstModule`.
+void AddPlotPanels(PlotSheet& sheet, std::span<const std::uint8_t> log,
+                   std::span<const ChannelPick> picks, std::uint16_t firstModule);
+
+// Where a panel's plot area lies on the sheet: its top-left pixel.
+struct PlotBox {
+  int x = 0;
+  int y = 0;
+};
+
+// Returns the row (0 at the top, kPlotRows - 1 at the bottom) where a count is drawn; counts above
+// 4,095 on the top row.
+int PlotRow(std::uint16_t count);
+
+// Returns the plot area of each panel of `sheet`, in its order: rows of up to four panels, a new
+// row for each module.
+std::vector<PlotBox> PlotLayout(const PlotSheet& sheet);
+
+// Returns the SVG document of `sheet`: a title with the log's name and start time, then each panel
+// labelled "module M ch C", with grid lines labelled 0-500, the envelope of each column drawn from
+// its lowest to its highest row (widened to the previous column's last count, so that the strokes
+// join), and a mark of its own colour above the columns holding counts above 4,095. The name is
+// escaped for XML and made valid UTF-8; the document has no script and refers to nothing outside
+// itself.
+std::string PlotSheetSvg(const PlotSheet& sheet);

@@ -1,0 +1,513 @@
+// Runs of `tezconv info` and `tezconv plot`: command lines against their outcomes, the figures of
+// logs with known channels against an independent computation, the JSON against a parser, and the
+// sheets against xmllint and the pixels rsvg-convert draws of them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "exact_text.h"
+#include "log_fixture.h"
+#include "program_run.h"
+#include "svg_render.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr long double kScale = 500.0L / 4095.0L;
+
+// Counts of value v (12 x module position + channel) of sample j in the figures' fixture: a ramp,
+// a constant 100.00, a channel that leaves 12 bits every thousandth sample, two constants whose
+// float lies below and above the exact quotient, and noise.
+std::uint16_t FixtureCount(int j, int v) {
+  switch (v) {
+    case 0:
+      return static_cast<std::uint16_t>(j % 4096);
+    case 1:
+      return 819;
+    case 2:
+      return static_cast<std::uint16_t>(j % 1000 == 0 ? 60000 - j / 1000 : 2000 + (j * 7) % 13);
+    case 3:
+      return 2047;
+    case 4:
+      return 65535;
+    case 12:
+      return static_cast<std::uint16_t>((j * 2654435761U) >> 20);
+    default:
+      return 0;
+  }
+}
+
+const std::string& FixtureLog() {
+  static const std::string log = MakeLog(kLogSamples, FixtureCount);
+  return log;
+}
+
+std::string ConstantLog(std::uint16_t count, int samples = kLogSamples) {
+  return MakeLog(samples, [count](int, int) { return count; });
+}
+
+void Put(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  WriteBytes(path, bytes);
+}
+
+ProgramResult RunCommand(const fs::path& directory, const char* command,
+                         std::vector<std::string> arguments, ProgramOptions options = {}) {
+  arguments.insert(arguments.begin(), command);
+  options.arguments = std::move(arguments);
+  return RunProgram(directory, options);
+}
+
+std::set<std::string> NamesIn(const fs::path& directory) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    if (entry.is_regular_file()) {
+      names.insert(entry.path().lexically_relative(directory).string());
+    }
+  }
+  return names;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return lines;
+}
+
+// A channel's figures by their definitions, in long double, from its counts.
+struct Figures {
+  std::uint16_t minCount = 0xFFFF;
+  std::uint16_t maxCount = 0;
+  double mean = 0;
+  double std = 0;
+  int above = 0;
+};
+
+Figures FiguresOf(int samples, int v) {
+  Figures figures;
+  long double sum = 0;
+  for (int j = 0; j < samples; ++j) {
+    const std::uint16_t count = FixtureCount(j, v);
+    figures.minCount = std::min(figures.minCount, count);
+    figures.maxCount = std::max(figures.maxCount, count);
+    figures.above += count > 4095 ? 1 : 0;
+    sum += kScale * count;
+  }
+  const long double mean = sum / samples;
+  long double squares = 0;
+  for (int j = 0; j < samples; ++j) {
+    const long double deviation = kScale * FixtureCount(j, v) - mean;
+    squares += deviation * deviation;
+  }
+  figures.mean = static_cast<double>(mean);
+  figures.std = static_cast<double>(std::sqrt(squares / samples));
+  return figures;
+}
+
+std::string Fixed(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  return text;
+}
+
+TEST(InfoCommand, OutcomesOfCommandLines) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string errorStart;             // "" for nothing at all
+    std::vector<std::string> reported;  // the paths reported, in order
+  };
+  const std::map<std::string, std::string> given = {
+      {kLogName, FixtureLog()},
+      {"vemo07_short.txt", FixtureLog().substr(0, std::size_t{100} * 48 + 17)},
+      {"tiny.txt", std::string(47, 'x')},
+      {"logs/vemo02_b.dat", ConstantLog(2)},
+      {"logs/vemo01_a.txt", ConstantLog(1)},
+      {"logs/notalog.txt", ConstantLog(3)},
+  };
+  const Case cases[] = {
+      {"one log", {"--json", kLogName}, 0, "", {kLogName}},
+      {"options after the log", {kLogName, "--json", "-m", "1"}, 0, "", {kLogName}},
+      {"a directory: its vemo files in name order",
+       {"--json", "logs"},
+       0,
+       "",
+       {"logs/vemo01_a.txt", "logs/vemo02_b.dat"}},
+      {"a short log is reported", {"--json", "vemo07_short.txt"}, 0, "", {"vemo07_short.txt"}},
+      {"a missing log, the others reported",
+       {"--json", kLogName, "missing.txt", "vemo07_short.txt"},
+       1,
+       "tezconv: missing.txt: No such file or directory\n",
+       {kLogName, "vemo07_short.txt"}},
+      {"less than a sample",
+       {"--json", "tiny.txt"},
+       1,
+       "tezconv: tiny.txt: its size is 47 bytes, less than one sample (48 bytes)\n",
+       {}},
+      {"not a regular file", {"/dev/null"}, 1, "tezconv: /dev/null: not a regular file\n", {}},
+      {"the same log twice", {"--json", kLogName, "./" + kLogName}, 0, "", {kLogName}},
+      {"no log", {"--json"}, 2, "tezconv: no log given\nusage: tezconv info", {}},
+      {"unknown option", {"--bogus", kLogName}, 2, "tezconv: The following argument", {}},
+      {"no output directory for info", {"-o", "out", kLogName}, 2, "tezconv: ", {}},
+      {"module 2", {"-m", "2", kLogName}, 2, "tezconv: --module: module must be 0, 1 or both", {}},
+      {"channel 12", {"-c", "12", kLogName}, 2, "tezconv: --channel: channels must be 0-11", {}},
+      {"zero jobs", {"-j", "0", kLogName}, 2, "tezconv: --jobs:", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ScratchDirectory dir;
+    for (const auto& [name, bytes] : given) {
+      Put(dir.path / name, bytes);
+    }
+    const ProgramResult run = RunCommand(dir.path, "info", c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    if (c.errorStart.empty()) {
+      EXPECT_EQ(run.errors, "");
+    } else {
+      EXPECT_EQ(run.errors.substr(0, c.errorStart.size()), c.errorStart) << run.errors;
+    }
+    std::vector<std::string> reported;
+    for (const std::string& line : Lines(run.output)) {
+      if (line.starts_with("{")) {
+        reported.push_back(nlohmann::json::parse(line).at("path"));
+      } else if (line.starts_with("log      ")) {
+        reported.push_back(line.substr(9));
+      }
+    }
+    EXPECT_EQ(reported, c.reported) << run.output;
+  }
+}
+
+TEST(InfoCommand, JsonFiguresOfKnownChannels) {
+  const ScratchDirectory dir;
+  Put(dir.path / "data" / kLogName, FixtureLog());
+  Put(dir.path / "vemo07_20230229120000.txt", FixtureLog().substr(0, std::size_t{100} * 48 + 17));
+  const ProgramResult run =
+      RunCommand(dir.path, "info", {"--json", "data/" + kLogName, "vemo07_20230229120000.txt"});
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const std::vector<std::string> lines = Lines(run.output);
+  ASSERT_EQ(lines.size(), 2U);
+  struct Expected {
+    std::string log;
+    std::string path;
+    std::uint64_t bytes;
+    int samples;
+    bool complete;
+    int firstModule;
+    nlohmann::json start;
+  };
+  const Expected expected[] = {
+      {kLogName, "data/" + kLogName, 2880000, 60000, true, 0, "2014-03-02T10:39:51"},
+      // 2023 is no leap year: no start time.
+      {"vemo07_20230229120000.txt", "vemo07_20230229120000.txt", 4817, 100, false, 7, nullptr},
+  };
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Expected& e = expected[i];
+    SCOPED_TRACE(e.log);
+    const nlohmann::json json = nlohmann::json::parse(lines[i]);
+    EXPECT_EQ(json.size(), 8U);
+    EXPECT_EQ(json.at("log"), e.log);
+    EXPECT_EQ(json.at("path"), e.path);
+    EXPECT_EQ(json.at("bytes"), e.bytes);
+    EXPECT_EQ(json.at("samples"), e.samples);
+    EXPECT_EQ(json.at("complete"), e.complete);
+    EXPECT_EQ(json.at("first_module"), e.firstModule);
+    EXPECT_EQ(json.at("start"), e.start);
+    const nlohmann::json& channels = json.at("channels");
+    ASSERT_EQ(channels.size(), 24U);
+    for (int v = 0; v < 24; ++v) {
+      SCOPED_TRACE(v);
+      const nlohmann::json& channel = channels[static_cast<std::size_t>(v)];
+      const Figures figures = FiguresOf(e.samples, v);
+      EXPECT_EQ(channel.size(), 8U);
+      EXPECT_EQ(channel.at("module"), e.firstModule + v / 12);
+      EXPECT_EQ(channel.at("channel"), v % 12);
+      EXPECT_EQ(channel.at("min").get<float>(), EngineeringValue(figures.minCount));
+      EXPECT_EQ(channel.at("max").get<float>(), EngineeringValue(figures.maxCount));
+      EXPECT_DOUBLE_EQ(channel.at("mean").get<double>(), figures.mean);
+      // Read as numbers, the figures stay in order; a constant channel's are one number.
+      EXPECT_LE(channel.at("min").get<double>(), channel.at("mean").get<double>());
+      EXPECT_LE(channel.at("mean").get<double>(), channel.at("max").get<double>());
+      if (figures.minCount == figures.maxCount) {
+        EXPECT_EQ(channel.at("min").get<double>(), channel.at("mean").get<double>());
+      }
+      // The reference sums in long double, so its own error grows with the values.
+      EXPECT_NEAR(channel.at("std").get<double>(), figures.std, 1e-12 + 1e-15 * figures.mean);
+      EXPECT_EQ(channel.at("above_12_bits"), figures.above);
+      EXPECT_EQ(channel.at("constant"), figures.minCount == figures.maxCount);
+    }
+  }
+}
+
+TEST(InfoCommand, TheTableOfAFixedExample) {
+  const ScratchDirectory dir;
+  Put(dir.path / kLogName, FixtureLog());
+  // Standard output is a pipe here: no sparklines.
+  const ProgramResult run = RunCommand(dir.path, "info", {"-m", "0", "-c", "0-2", kLogName});
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  std::string expected = "log      " + kLogName +
+                         "\n"
+                         "size     2,880,000 bytes, 60,000 samples, complete\n"
+                         "modules  0 and 1\n"
+                         "start    2014-03-02 10:39:51\n"
+                         "module ch     min     max    mean     std  >4095 constant\n";
+  for (int v = 0; v < 3; ++v) {
+    const Figures f = FiguresOf(kLogSamples, v);
+    char row[128];
+    std::snprintf(row, sizeof row, "%6d%3d%8s%8s%8s%8s%7d %s\n", 0, v,
+                  ExactTwoDecimals(EngineeringValue(f.minCount)).c_str(),
+                  ExactTwoDecimals(EngineeringValue(f.maxCount)).c_str(), Fixed(f.mean).c_str(),
+                  Fixed(f.std).c_str(), f.above, f.minCount == f.maxCount ? "yes" : "no");
+    expected += row;
+  }
+  EXPECT_EQ(run.output, expected);
+}
+
+TEST(InfoCommand, ReportsInTheLogsOrderWhateverTheJobs) {
+  const ScratchDirectory dir;
+  std::vector<std::string> arguments = {"--json", "-c", "3"};
+  for (int i = 0; i < 16; ++i) {
+    const std::string name = "vemo" + std::to_string(10 + i) + "_x.txt";
+    // Every other log short, so that the workers finish out of order.
+    Put(dir.path / name, ConstantLog(static_cast<std::uint16_t>(i), i % 2 == 0 ? 60000 : 10));
+    arguments.push_back(name);
+  }
+  arguments.push_back("-j");
+  arguments.push_back("1");
+  const ProgramResult one = RunCommand(dir.path, "info", arguments);
+  arguments.back() = "8";
+  const ProgramResult eight = RunCommand(dir.path, "info", arguments);
+  EXPECT_EQ(one.exitCode, 0);
+  EXPECT_EQ(eight.output, one.output);
+  const std::vector<std::string> lines = Lines(eight.output);
+  ASSERT_EQ(lines.size(), 16U);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_EQ(nlohmann::json::parse(lines[i]).at("first_module"), 10 + i);
+  }
+}
+
+TEST(InfoCommand, NamesWithALineEndOrNotUtf8) {
+  const ScratchDirectory dir;
+  const std::string name = "vemo00_a\nb\xe9.txt";
+  Put(dir.path / name, ConstantLog(5));
+  const ProgramResult json = RunCommand(dir.path, "info", {"--json", "-c", "0", name});
+  EXPECT_EQ(json.exitCode, 0);
+  const std::vector<std::string> lines = Lines(json.output);
+  ASSERT_EQ(lines.size(), 1U);
+  EXPECT_EQ(nlohmann::json::parse(lines[0]).at("log"), "vemo00_a\nb\xEF\xBF\xBD.txt");
+  const ProgramResult table = RunCommand(dir.path, "info", {"-c", "0", name});
+  EXPECT_EQ(Lines(table.output)[0], "log      vemo00_a\\nb\\xe9.txt");
+}
+
+TEST(InfoCommand, AFifoNeverBlocks) {
+  const ScratchDirectory dir;
+  ASSERT_EQ(mkfifo((dir.path / "vemo00_fifo.txt").c_str(), 0600), 0);
+  Put(dir.path / kLogName, ConstantLog(7));
+  const ProgramResult run = RunCommand(dir.path, "info", {"--json", "vemo00_fifo.txt", kLogName});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors, "tezconv: vemo00_fifo.txt: not a regular file\n");
+  EXPECT_EQ(Lines(run.output).size(), 1U);
+}
+
+TEST(PlotCommand, OutcomesOfCommandLines) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string errorStart;
+    std::set<std::string> outputs;
+  };
+  const std::map<std::string, std::string> given = {
+      {kLogName, FixtureLog()},
+      {"vemo07_short.txt", FixtureLog().substr(0, std::size_t{100} * 48 + 17)},
+      {"tiny.txt", std::string(47, 'x')},
+      {"logs/vemo01_a.txt", ConstantLog(1)},
+      {"logs/vemo02_b.dat", ConstantLog(2)},
+      {"other/" + kLogName, ConstantLog(4)},
+  };
+  const std::string svg = "vemo00_20140302103951.svg";
+  const Case cases[] = {
+      {"one log", {"-q", kLogName}, 0, "", {svg}},
+      {"a summary unless -q", {kLogName}, 0, "plotted 1 log (2.9 MB) into 1 file in ", {svg}},
+      {"a directory, into another",
+       {"-q", "-o", "out/sheets", "logs"},
+       0,
+       "",
+       {"out/sheets/vemo01_a.svg", "out/sheets/vemo02_b.svg"}},
+      {"a short log", {"-q", "vemo07_short.txt"}, 0, "", {"vemo07_short.svg"}},
+      {"a missing log, the others plotted",
+       {"-q", "missing.txt", kLogName},
+       1,
+       "tezconv: missing.txt: No such file or directory\n",
+       {svg}},
+      {"one name in two folders",
+       {"-q", kLogName, "other/" + kLogName},
+       1,
+       "tezconv: other/" + kLogName + ": its outputs would replace those of " + kLogName,
+       {svg}},
+      {"less than a sample", {"-q", "tiny.txt"}, 1, "tezconv: tiny.txt: its size is 47 bytes", {}},
+      {"no log", {"-q"}, 2, "tezconv: no log given\nusage: tezconv plot", {}},
+      {"channel 12", {"-c", "12", kLogName}, 2, "tezconv: --channel: channels must be 0-11", {}},
+      {"no --json for plot", {"--json", kLogName}, 2, "tezconv: ", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ScratchDirectory dir;
+    for (const auto& [name, bytes] : given) {
+      Put(dir.path / name, bytes);
+    }
+    const ProgramResult run = RunCommand(dir.path, "plot", c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    if (c.errorStart.empty()) {
+      EXPECT_EQ(run.errors, "");
+    } else {
+      EXPECT_EQ(run.errors.substr(0, c.errorStart.size()), c.errorStart) << run.errors;
+    }
+    EXPECT_EQ(run.output, "");
+    std::set<std::string> made = NamesIn(dir.path);
+    for (const auto& [name, bytes] : given) {
+      made.erase(name);
+    }
+    EXPECT_EQ(made, c.outputs);
+  }
+}
+
+// Where the plot area of the panel labelled `label` lies, from the sheet's own text: the
+// translation of the group that holds the label.
+bool PanelOrigin(const std::string& svg, const std::string& label, int& x, int& y) {
+  const std::size_t text = svg.find(">" + label + "<");
+  const std::size_t group = svg.rfind("<g transform=\"translate(", text);
+  if (text == std::string::npos || group == std::string::npos) {
+    return false;
+  }
+  return std::sscanf(svg.c_str() + group, "<g transform=\"translate(%d,%d)\"", &x, &y) == 2;
+}
+
+bool IsInk(std::uint32_t pixel) {
+  const unsigned r = pixel >> 16;
+  const unsigned b = pixel & 0xFFU;
+  return r < 128 && b > r + 50;
+}
+
+bool IsRed(std::uint32_t pixel) {
+  return (pixel >> 16) > 150 && (pixel >> 8 & 0xFFU) < 100;
+}
+
+// The rows of pixel column `x` of the panel at (px, py), 240 x 120 pixels, that hold ink.
+std::vector<int> InkRows(const RgbImage& image, int px, int py, int x) {
+  std::vector<int> rows;
+  for (int y = 0; y < 120; ++y) {
+    if (IsInk(image.At(px + x, py + y))) {
+      rows.push_back(y);
+    }
+  }
+  return rows;
+}
+
+TEST(PlotCommand, TheRenderedSheetShowsASpikeAndAFlatConstant) {
+  const ScratchDirectory dir;
+  // Module 0 channel 0: 1,000 with one sample of 4,095; module 1 channel 6: 819 throughout;
+  // module 1 channel 9: one sample of 5,000, above 12 bits.
+  constexpr int kSpike = 31337;
+  Put(dir.path / kLogName, MakeLog(kLogSamples, [](int j, int v) -> std::uint16_t {
+        switch (v) {
+          case 0:
+            return j == kSpike ? 4095 : 1000;
+          case 18:
+            return 819;
+          case 21:
+            return j == kSpike ? 5000 : 2048;
+          default:
+            return 0;
+        }
+      }));
+  const ProgramResult run = RunCommand(dir.path, "plot", {"-q", kLogName});
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const std::string svg = ReadBytes(dir.path / "vemo00_20140302103951.svg");
+  EXPECT_EQ(XmlProblems(svg), "");
+  EXPECT_LT(svg.size(), 300U * 1024);
+  EXPECT_NE(svg.find(">" + kLogName + "<"), std::string::npos);
+  EXPECT_NE(svg.find("start 2014-03-02 10:39:51"), std::string::npos);
+  std::string problem;
+  const std::optional<RgbImage> image = RenderSvg(svg, &problem);
+  ASSERT_TRUE(image) << problem;
+  int sx = 0;
+  int sy = 0;
+  int cx = 0;
+  int cy = 0;
+  int ax = 0;
+  int ay = 0;
+  ASSERT_TRUE(PanelOrigin(svg, "module 0 ch 0", sx, sy));
+  ASSERT_TRUE(PanelOrigin(svg, "module 1 ch 6", cx, cy));
+  ASSERT_TRUE(PanelOrigin(svg, "module 1 ch 9", ax, ay));
+  // 250 samples a column: the spike is in column 125. Rows: 0 for 500.00, 119 for 0.00.
+  const int spikeColumn = kSpike / 250;
+  const std::vector<int> flat = InkRows(*image, cx, cy, 0);
+  ASSERT_EQ(flat.size(), 1U);
+  // 819 is a fifth of 4,095: the row a fifth of the way up from 119.
+  EXPECT_NEAR(flat[0], 95, 1);
+  for (int x = 0; x < 240; ++x) {
+    const std::vector<int> spike = InkRows(*image, sx, sy, x);
+    ASSERT_FALSE(spike.empty()) << x;
+    if (x == spikeColumn) {
+      EXPECT_EQ(spike.front(), 0) << "the spike reaches the top";
+    } else {
+      EXPECT_GT(spike.front(), 80) << x;
+    }
+    EXPECT_EQ(InkRows(*image, cx, cy, x), flat) << x;
+    // Above the plot area, the mark of counts above 4,095 only over the spike's column.
+    EXPECT_EQ(IsRed(image->At(ax + x, ay - 3)), x == spikeColumn) << x;
+  }
+}
+
+TEST(PlotCommand, AFullDiskLeavesTheOldSheetAndNoTemporary) {
+  // The short log's sheet stays far under the limit, the full one's goes over it.
+  const ScratchDirectory dir;
+  Put(dir.path / "vemo01_short.txt", FixtureLog().substr(0, std::size_t{1000} * 48));
+  Put(dir.path / "vemo02_full.txt", FixtureLog());
+  Put(dir.path / "out/vemo02_full.svg", "old sheet");
+  ProgramOptions options;
+  options.fileSizeLimit = 40000;
+  const ProgramResult run = RunCommand(
+      dir.path, "plot", {"-q", "-o", "out", "vemo01_short.txt", "vemo02_full.txt"}, options);
+  EXPECT_EQ(run.exitCode, 1);
+  const std::string failure = "tezconv: vemo02_full.txt: cannot write vemo02_full.svg: ";
+  EXPECT_EQ(run.errors.substr(0, failure.size()), failure) << run.errors;
+  EXPECT_EQ(NamesIn(dir.path / "out"),
+            (std::set<std::string>{"vemo01_short.svg", "vemo02_full.svg"}));
+  EXPECT_EQ(ReadBytes(dir.path / "out/vemo02_full.svg"), "old sheet");
+  EXPECT_EQ(XmlProblems(ReadBytes(dir.path / "out/vemo01_short.svg")), "");
+}
+
+TEST(PlotCommand, NamesEscapedAndEarlierSheetsAreNoLogs) {
+  const ScratchDirectory dir;
+  const std::string name = "vemo00_<a&b>\"'\xe9\n.txt";
+  Put(dir.path / "logs" / name, ConstantLog(9));
+  // Twice, into the logs' own folder: the first call's sheet begins with "vemo" too.
+  for (int call = 0; call < 2; ++call) {
+    const ProgramResult run = RunCommand(dir.path, "plot", {"-q", "-o", "logs", "logs"});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+  }
+  EXPECT_EQ(NamesIn(dir.path / "logs"), (std::set<std::string>{name, "vemo00_<a&b>\"'\xe9\n.svg"}));
+  const std::string svg = ReadBytes(dir.path / "logs" / "vemo00_<a&b>\"'\xe9\n.svg");
+  EXPECT_EQ(XmlProblems(svg), "");
+  EXPECT_NE(svg.find("vemo00_&lt;a&amp;b&gt;&quot;&apos;\xEF\xBF\xBD\xEF\xBF\xBD.txt"),
+            std::string::npos);
+}
+
+}  // namespace
