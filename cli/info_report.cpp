@@ -56,16 +56,6 @@ std::string Sparkline(const std::vector<CountRange>& ranges) {
   return line;
 }
 
-// The float as the double its shortest decimal text reads as: 0.12210012 rather than
-// 0.12210011482238770, and still exactly that float when read back as one.
-double ShortestDouble(float value) {
-  char text[32];
-  const std::to_chars_result end = std::to_chars(text, text + sizeof text, value);
-  double widened = 0.0;
-  std::from_chars(text, end.ptr, widened);
-  return widened;
-}
-
 }  // namespace
 
 int SamplesInLog(std::uint64_t bytes) {
@@ -138,8 +128,8 @@ std::string InfoJsonLine(const LogInfo& info) {
     nlohmann::ordered_json entry;
     entry["module"] = channel.module;
     entry["channel"] = channel.channel;
-    entry["min"] = ShortestDouble(channel.stats.min);
-    entry["max"] = ShortestDouble(channel.stats.max);
+    entry["min"] = channel.stats.minExact;
+    entry["max"] = channel.stats.maxExact;
     entry["mean"] = channel.stats.mean;
     entry["std"] = channel.stats.std;
     entry["above_12_bits"] = channel.stats.aboveTwelveBits;

@@ -30,6 +30,8 @@ ChannelStats Stats(std::uint16_t minCount, std::uint16_t maxCount, double mean, 
   stats.maxCount = maxCount;
   stats.min = EngineeringValue(minCount);
   stats.max = EngineeringValue(maxCount);
+  stats.minExact = 500.0 * minCount / 4095.0;
+  stats.maxExact = 500.0 * maxCount / 4095.0;
   stats.mean = mean;
   stats.std = std;
   stats.aboveTwelveBits = above;
@@ -133,10 +135,10 @@ TEST(InfoJsonLine, EveryFieldOnOneLine) {
                                             "above_12_bits", "constant"}));
   EXPECT_EQ(channel["module"], 8);
   EXPECT_EQ(channel["channel"], 0);
-  // The values read back as floats are the files' floats; the text is the float's shortest.
+  // The exact quotients in double, as the mean is; read back as floats they are the files' floats.
   EXPECT_EQ(channel["min"].get<float>(), EngineeringValue(1));
   EXPECT_EQ(channel["max"].get<float>(), EngineeringValue(65535));
-  EXPECT_NE(line.find("\"min\":0.12210012,"), std::string::npos) << line;
+  EXPECT_NE(line.find("\"min\":0.1221001221001221,"), std::string::npos) << line;
   EXPECT_EQ(channel["mean"].get<double>(), 1234.565);
   EXPECT_EQ(channel["std"].get<double>(), 2000.0049);
   EXPECT_EQ(channel["above_12_bits"], 12345);

@@ -42,6 +42,9 @@ ChannelStats ComputeChannelStats(std::span<const std::uint8_t> log, int samples,
   const double scale = static_cast<double>(kEngineeringHigh - kEngineeringLow);
   const double fullScale = static_cast<double>(kLargestCount) * static_cast<double>(n);
   stats.mean = scale * static_cast<double>(sum) / fullScale;
+  // The same quotient for one sample, so that a constant channel's mean is its minimum exactly.
+  stats.minExact = scale * static_cast<double>(low) / static_cast<double>(kLargestCount);
+  stats.maxExact = scale * static_cast<double>(high) / static_cast<double>(kLargestCount);
   // n^2 x variance of the counts, exactly; Cauchy-Schwarz keeps it from going below zero.
   const std::uint64_t spread = n * sumSquares - sum * sum;
   stats.std = scale * std::sqrt(static_cast<double>(spread)) / fullScale;

@@ -18,6 +18,8 @@ struct ChannelStats {
   std::uint16_t maxCount = 0;  // greatest count
   float min = 0.0F;            // engineering value of minCount, the float the files show
   float max = 0.0F;            // engineering value of maxCount
+  double minExact = 0.0;       // minCount x 500 / 4095 rounded once to double, as `mean` is
+  double maxExact = 0.0;       // maxCount x 500 / 4095 likewise, so minExact <= mean <= maxExact
   double mean = 0.0;           // of the engineering values
   double std = 0.0;            // population standard deviation of the engineering values
   int aboveTwelveBits = 0;     // samples whose count is above 4,095

@@ -1,8 +1,11 @@
 #include "csv_rows.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cstring>
 
+#include "digit_words.h"
 #include "log_layout.h"
 #include "slots.h"
 #include "two_decimals.h"
@@ -38,6 +41,20 @@ char* PutTime(char* out, int sample, const CsvFormat& format) {
   const std::size_t length =
       result.ec == std::errc() ? static_cast<std::size_t>(result.ptr - text) : 0;
   return PutDecimal(out, text, length, format.decimalComma);
+}
+
+// Returns the 8 bytes of a field text as a word, its first character in the low byte and its
+// length in the top one.
+std::uint64_t TextWord(const std::array<char, 8>& text) {
+  std::uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, text.data(), sizeof word);
+  } else {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+    }
+  }
+  return word;
 }
 
 }  // namespace
@@ -87,21 +104,34 @@ std::size_t CsvRowBytesMax(std::size_t columns, const CsvFormat& format) {
 char* WriteCsvRows(char* out, const std::uint8_t* log, int first, int end,
                    std::span<const CsvColumn> columns, const CsvFormat& format,
                    const CsvValueTexts& texts) {
-  const char separator = texts.separator;
+  const std::uint64_t separator = static_cast<unsigned char>(texts.separator);
   const bool timed = format.rate > 0.0;
+  // Each column's byte within a record, in a local array the row stores cannot alias, so that it
+  // stays in registers or cache instead of being read again after every field.
+  std::array<std::uint32_t, kValuesPerSample> offsets{};
+  const std::size_t fast = columns.size() <= offsets.size() ? columns.size() : 0;
+  for (std::size_t i = 0; i < fast; ++i) {
+    offsets[i] =
+        static_cast<std::uint32_t>(2 * ValueIndex(0, columns[i].position, columns[i].channel));
+  }
   for (int sample = first; sample < end; ++sample) {
     out = std::to_chars(out, out + kSampleTextMax, sample).ptr;
     if (timed) {
-      *out++ = separator;
+      *out++ = static_cast<char>(separator);
       out = PutTime(out, sample, format);
     }
     const std::uint8_t* record = log + static_cast<std::size_t>(sample) * kSampleBytes;
-    for (const CsvColumn& column : columns) {
-      const std::array<char, 8>& text =
-          texts.texts[CountAt(record, ValueIndex(0, column.position, column.channel))];
-      *out++ = separator;
-      std::memcpy(out, text.data(), text.size());
-      out += static_cast<unsigned char>(text[7]);
+    // The separator and the field's up to 7 characters go out in one store of 8 bytes.
+    for (std::size_t i = 0; i < fast; ++i) {
+      const std::uint64_t text = TextWord(texts.texts[CountAt(record + offsets[i], 0)]);
+      StoreLowBytes<8>(out, text << 8 | separator);
+      out += 1 + (text >> 56);
+    }
+    for (std::size_t i = fast; i < columns.size(); ++i) {
+      const std::uint64_t text = TextWord(
+          texts.texts[CountAt(record, ValueIndex(0, columns[i].position, columns[i].channel))]);
+      StoreLowBytes<8>(out, text << 8 | separator);
+      out += 1 + (text >> 56);
     }
     *out++ = '\n';
   }

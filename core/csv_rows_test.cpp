@@ -117,6 +117,18 @@ TEST(CsvRows, ChosenColumnsInTheirOrderAndTheTimeOfEachSample) {
   }
 }
 
+TEST(CsvRows, MoreColumnsThanARecordHolds) {
+  // A column named twice makes 25 fields, more than a record's 24 values.
+  std::vector<CsvColumn> columns = AllColumns(0);
+  columns.push_back({0, 3, 0});
+  std::string expected = "2";
+  for (int value = 0; value < 24; ++value) {
+    expected += "," + std::to_string(48 + value);
+  }
+  expected += ",51\n";
+  EXPECT_EQ(Rows(PositionLog(), 2, 3, columns, {true, false, true, 0.0}), expected);
+}
+
 TEST(CsvRows, HeaderNamesEachColumnByItsModulesOwnNumber) {
   const std::vector<CsvColumn> columns = {{0, 0, 7}, {0, 11, 7}, {1, 2, 8}};
   EXPECT_EQ(CsvHeader(columns, {}), "sample,module7_ch0,module7_ch11,module8_ch2\n");

@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 constexpr long double kScale = 500.0L / 4095.0L;
 
 // Counts of value v (12 x module position + channel) of sample j in the figures' fixture: a ramp,
-// a constant 100.00, a channel that leaves 12 bits every thousandth sample, and noise.
+// a constant 100.00, a channel that leaves 12 bits every thousandth sample, two constants whose
+// float lies below and above the exact quotient, and noise.
 std::uint16_t FixtureCount(int j, int v) {
   switch (v) {
     case 0:
@@ -34,6 +35,10 @@ std::uint16_t FixtureCount(int j, int v) {
       return 819;
     case 2:
       return static_cast<std::uint16_t>(j % 1000 == 0 ? 60000 - j / 1000 : 2000 + (j * 7) % 13);
+    case 3:
+      return 2047;
+    case 4:
+      return 65535;
     case 12:
       return static_cast<std::uint16_t>((j * 2654435761U) >> 20);
     default:
@@ -234,7 +239,14 @@ TEST(InfoCommand, JsonFiguresOfKnownChannels) {
       EXPECT_EQ(channel.at("min").get<float>(), EngineeringValue(figures.minCount));
       EXPECT_EQ(channel.at("max").get<float>(), EngineeringValue(figures.maxCount));
       EXPECT_DOUBLE_EQ(channel.at("mean").get<double>(), figures.mean);
-      EXPECT_NEAR(channel.at("std").get<double>(), figures.std, 1e-12);
+      // Read as numbers, the figures stay in order; a constant channel's are one number.
+      EXPECT_LE(channel.at("min").get<double>(), channel.at("mean").get<double>());
+      EXPECT_LE(channel.at("mean").get<double>(), channel.at("max").get<double>());
+      if (figures.minCount == figures.maxCount) {
+        EXPECT_EQ(channel.at("min").get<double>(), channel.at("mean").get<double>());
+      }
+      // The reference sums in long double, so its own error grows with the values.
+      EXPECT_NEAR(channel.at("std").get<double>(), figures.std, 1e-12 + 1e-15 * figures.mean);
       EXPECT_EQ(channel.at("above_12_bits"), figures.above);
       EXPECT_EQ(channel.at("constant"), figures.minCount == figures.maxCount);
     }
