@@ -19,6 +19,7 @@
 #include "output_names.h"
 #include "reporter.h"
 #include "safe_output.h"
+#include "slot_texts.h"
 #include "slots.h"
 #include "worker_pool.h"
 
@@ -34,6 +35,7 @@ constexpr int kCsvChunkSamples = 1000;
 // of each file is zero bytes and is not held in memory.
 constexpr std::uint32_t kEngTextHeld = kSampleCount * kEngSlotBytes + 16;
 constexpr std::uint32_t kRawTextHeld = kSampleCount * kRawSlotBytes + 16;
+static_assert(kEngTextHeld >= kEngTextsReach && kRawTextHeld >= kRawTextsReach);
 
 constexpr std::size_t kOutputsPerLogMax = 2 * kValuesPerSample;
 
@@ -50,6 +52,7 @@ struct Conversion {
   std::vector<Column> columns;  // first module before second, channels ascending
   CsvFormat csv;
   std::unique_ptr<CsvValueTexts> csvTexts;
+  std::unique_ptr<SlotTexts> slotTexts;
   OutputDirectory directory;
   LogIdentities logIdentities;  // every listed log, those failed before the batch too
   Reporter reporter;
@@ -58,6 +61,7 @@ struct Conversion {
 
 // A worker's own memory, made once for the whole call.
 struct Worker {
+  bool prepared = false;
   std::vector<std::uint8_t> log;
   std::vector<char> rows;
   std::vector<char> engText;
@@ -238,11 +242,9 @@ bool WriteOneOutput(Conversion& conversion, Worker& worker, int samples, std::si
     written = WriteCsv(conversion, worker, samples, output, reason);
   } else if (index % 2 == 0) {
     const Column& column = conversion.columns[index / 2];
-    std::fill(worker.engText.begin(), worker.engText.end(), '\0');
-    std::fill(worker.rawText.begin(), worker.rawText.end(), '\0');
-    SlotState state;
-    ConvertToSlots(SlotSource{worker.log.data(), column.position, column.channel}, state,
-                   worker.engText, worker.rawText, [](int) {});
+    // Every byte up to the texts' reach is written again; the rest stays zero.
+    ConvertToSlotsWithTexts(SlotSource{worker.log.data(), column.position, column.channel},
+                            worker.engText, worker.rawText, *conversion.slotTexts);
     written = WriteSlotText(output, worker.engText, kEngTextBytes, reason);
   } else {
     // The raw text was made with the engineering text just before.
@@ -339,6 +341,7 @@ void ConvertLog(Conversion& conversion, Worker& worker, const LogEntry& entry) {
 }
 
 void PrepareWorker(const Conversion& conversion, Worker& worker) {
+  worker.prepared = true;
   worker.log.resize(kLogBytes);
   if (conversion.slots) {
     worker.engText.resize(kEngTextHeld);
@@ -445,14 +448,16 @@ int RunConvert(const ConvertOptions& options) {
     return ExitStatus(conversion.reporter);
   }
   CatchInterrupts();
-  if (!conversion.slots) {
+  if (conversion.slots) {
+    conversion.slotTexts = std::make_unique<SlotTexts>();
+    BuildSlotTexts(*conversion.slotTexts);
+  } else {
     conversion.csvTexts = std::make_unique<CsvValueTexts>();
     BuildCsvValueTexts(*conversion.csvTexts, conversion.csv);
   }
+  // Each worker makes its buffers on its own thread: filling them all here first would hold up
+  // every thread's start by the others' pages.
   std::vector<Worker> workers(jobs);
-  for (Worker& worker : workers) {
-    PrepareWorker(conversion, worker);
-  }
   const auto elapsed = [start] {
     return std::chrono::duration<double>(Clock::now() - start).count();
   };
@@ -467,6 +472,9 @@ int RunConvert(const ConvertOptions& options) {
       [&](unsigned worker, std::size_t item) {
         if (Interrupted()) {
           return;
+        }
+        if (!workers[worker].prepared) {
+          PrepareWorker(conversion, workers[worker]);
         }
         ConvertLog(conversion, workers[worker], logs[item]);
         conversion.tally.done.fetch_add(1, std::memory_order_relaxed);
