@@ -39,17 +39,12 @@ static_assert(kEngTextHeld >= kEngTextsReach && kRawTextHeld >= kRawTextsReach);
 
 constexpr std::size_t kOutputsPerLogMax = 2 * kValuesPerSample;
 
-struct Column {
-  int position = 0;
-  int channel = 0;
-};
-
 // What every log of the call is converted by, the same for all workers.
 struct Conversion {
   explicit Conversion(const ConvertOptions& given) : options(given) {}
   const ConvertOptions& options;
   bool slots = false;
-  std::vector<Column> columns;  // first module before second, channels ascending
+  std::vector<ChannelPick> columns;  // first module before second, channels ascending
   CsvFormat csv;
   std::unique_ptr<CsvValueTexts> csvTexts;
   std::unique_ptr<SlotTexts> slotTexts;
@@ -100,20 +95,6 @@ void AddOptions(CLI::App& app, ConvertOptions& options) {
       "1 when any failed, 2 for a wrong command line.");
 }
 
-std::vector<Column> ChosenColumns(const LogOptions& options) {
-  const ValueChoice choice = ChosenValues(options);
-  std::vector<Column> columns;
-  for (int position = 0; position < kModulesPerLog; ++position) {
-    for (int channel = 0; channel < kChannelsPerModule; ++channel) {
-      if (choice.positions[static_cast<std::size_t>(position)] &&
-          choice.channels[static_cast<std::size_t>(channel)]) {
-        columns.push_back({position, channel});
-      }
-    }
-  }
-  return columns;
-}
-
 void NameOutputs(const Conversion& conversion, const TezString& logName, std::uint16_t id,
                  std::vector<TezString>& names) {
   names.clear();
@@ -121,7 +102,7 @@ void NameOutputs(const Conversion& conversion, const TezString& logName, std::ui
     names.push_back(NameWithExtension(logName, "csv"));
     return;
   }
-  for (const Column& column : conversion.columns) {
+  for (const ChannelPick& column : conversion.columns) {
     const std::uint32_t module = std::uint32_t{id} + static_cast<std::uint32_t>(column.position);
     names.push_back(SlotFileName("eng", module, column.channel, logName));
     names.push_back(SlotFileName("raw", module, column.channel, logName));
@@ -241,7 +222,7 @@ bool WriteOneOutput(Conversion& conversion, Worker& worker, int samples, std::si
   if (!conversion.slots) {
     written = WriteCsv(conversion, worker, samples, output, reason);
   } else if (index % 2 == 0) {
-    const Column& column = conversion.columns[index / 2];
+    const ChannelPick& column = conversion.columns[index / 2];
     // Every byte up to the texts' reach is written again; the rest stays zero.
     ConvertToSlotsWithTexts(SlotSource{worker.log.data(), column.position, column.channel},
                             worker.engText, worker.rawText, *conversion.slotTexts);
@@ -273,7 +254,7 @@ void ConvertLog(Conversion& conversion, Worker& worker, const LogEntry& entry) {
   }
   if (!conversion.slots) {
     worker.csvColumns.clear();
-    for (const Column& column : conversion.columns) {
+    for (const ChannelPick& column : conversion.columns) {
       worker.csvColumns.push_back(
           {column.position, column.channel,
            std::uint32_t{id} + static_cast<std::uint32_t>(column.position)});
@@ -418,7 +399,7 @@ int RunConvert(const ConvertOptions& options) {
   Conversion conversion(options);
   StartReporter(conversion.reporter, options.logs.quiet);
   conversion.slots = options.format == "slots";
-  conversion.columns = ChosenColumns(options.logs);
+  conversion.columns = ChosenPicks(options.logs);
   conversion.csv.raw = options.raw;
   conversion.csv.decimalComma = options.decimalComma;
   conversion.csv.header = !options.noHeader;

@@ -24,17 +24,3 @@ bool ReadInspectedLog(const TezString& path, std::span<std::uint8_t> into, Inspe
   }
   return true;
 }
-
-std::vector<ChannelPick> ChosenPicks(const LogOptions& options) {
-  const ValueChoice choice = ChosenValues(options);
-  std::vector<ChannelPick> picks;
-  for (int position = 0; position < kModulesPerLog; ++position) {
-    for (int channel = 0; channel < kChannelsPerModule; ++channel) {
-      if (choice.positions[static_cast<std::size_t>(position)] &&
-          choice.channels[static_cast<std::size_t>(channel)]) {
-        picks.push_back({position, channel});
-      }
-    }
-  }
-  return picks;
-}

@@ -23,7 +23,3 @@ struct InspectedLog {
 // no whole sample.
 bool ReadInspectedLog(const TezString& path, std::span<std::uint8_t> into, InspectedLog& log,
                       std::string& reason);
-
-// Returns the channels that `options` choose: the first module's before the second's, channels
-// ascending.
-std::vector<ChannelPick> ChosenPicks(const LogOptions& options);

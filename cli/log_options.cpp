@@ -122,3 +122,17 @@ unsigned JobsToRun(const LogOptions& options) {
   const unsigned threads = std::thread::hardware_concurrency();
   return threads == 0 ? 1 : threads < kJobsMax ? threads : kJobsMax;
 }
+
+std::vector<ChannelPick> ChosenPicks(const LogOptions& options) {
+  const ValueChoice choice = ChosenValues(options);
+  std::vector<ChannelPick> picks;
+  for (int position = 0; position < kModulesPerLog; ++position) {
+    for (int channel = 0; channel < kChannelsPerModule; ++channel) {
+      if (choice.positions[static_cast<std::size_t>(position)] &&
+          choice.channels[static_cast<std::size_t>(channel)]) {
+        picks.push_back({position, channel});
+      }
+    }
+  }
+  return picks;
+}

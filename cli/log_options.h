@@ -50,5 +50,9 @@ std::string ParseChannels(std::string_view text, std::array<bool, kChannelsPerMo
 // Returns the choice that `options` (already checked by the parser) make.
 ValueChoice ChosenValues(const LogOptions& options);
 
+// Returns the channels that `options` choose: the first module's before the second's, channels
+// ascending.
+std::vector<ChannelPick> ChosenPicks(const LogOptions& options);
+
 // Returns the number of jobs to run: -j, or the machine's hardware threads (at least 1).
 unsigned JobsToRun(const LogOptions& options);

@@ -6,11 +6,7 @@
 #include <span>
 #include <vector>
 
-// A channel of a log: its module's position in each sample (0: first, 1: second) and 0-11.
-struct ChannelPick {
-  int position = 0;
-  int channel = 0;
-};
+#include "log_layout.h"
 
 struct ChannelStats {
   int samples = 0;             // the samples the figures cover

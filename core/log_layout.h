@@ -18,6 +18,12 @@ inline constexpr float kEngineeringLow = 0.0F;
 inline constexpr int kCountBits = 12;
 inline constexpr std::uint16_t kLargestCount = (1U << kCountBits) - 1;  // 4,095
 
+// A channel of a log: its module's position in each sample (0: first, 1: second) and 0-11.
+struct ChannelPick {
+  int position = 0;
+  int channel = 0;
+};
+
 // Returns the index of a count within the whole log: 24 x sample + 12 x module position + channel.
 inline constexpr std::size_t ValueIndex(int sample, int position, int channel) {
   return static_cast<std::size_t>(sample) * kValuesPerSample +

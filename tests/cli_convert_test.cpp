@@ -22,11 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A log whose every count is `count`.
-std::string ConstantLog(std::uint16_t count, int samples = kLogSamples) {
-  return MakeLog(samples, [count](int, int) { return count; });
-}
-
 // A log of its own for each seed: the full-range log turned by a number of bytes that moves
 // counts between samples and channels (cheap, for the sanitizer builds).
 std::string SeededLog(unsigned seed) {
@@ -35,46 +30,11 @@ std::string SeededLog(unsigned seed) {
   return log;
 }
 
-// Writes a file, making its directory when missing.
-void Put(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  WriteBytes(path, bytes);
-}
-
 ProgramResult Convert(const fs::path& directory, std::vector<std::string> arguments,
                       ProgramOptions options = {}) {
   arguments.insert(arguments.begin(), "convert");
   options.arguments = std::move(arguments);
   return RunProgram(directory, options);
-}
-
-// Every file under `directory` with its bytes, by path relative to it.
-std::map<std::string, std::string> FilesIn(const fs::path& directory) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
-    if (entry.is_regular_file()) {
-      files[entry.path().lexically_relative(directory).string()] = ReadBytes(entry.path());
-    }
-  }
-  return files;
-}
-
-std::set<std::string> NamesIn(const fs::path& directory) {
-  std::set<std::string> names;
-  for (const auto& [name, bytes] : FilesIn(directory)) {
-    names.insert(name);
-  }
-  return names;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
 }
 
 // The field text of a count in the CSV, computed independently of the program, once a count.

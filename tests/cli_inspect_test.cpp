@@ -51,40 +51,11 @@ const std::string& FixtureLog() {
   return log;
 }
 
-std::string ConstantLog(std::uint16_t count, int samples = kLogSamples) {
-  return MakeLog(samples, [count](int, int) { return count; });
-}
-
-void Put(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  WriteBytes(path, bytes);
-}
-
 ProgramResult RunCommand(const fs::path& directory, const char* command,
                          std::vector<std::string> arguments, ProgramOptions options = {}) {
   arguments.insert(arguments.begin(), command);
   options.arguments = std::move(arguments);
   return RunProgram(directory, options);
-}
-
-std::set<std::string> NamesIn(const fs::path& directory) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
-    if (entry.is_regular_file()) {
-      names.insert(entry.path().lexically_relative(directory).string());
-    }
-  }
-  return names;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    lines.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
 }
 
 // A channel's figures by their definitions, in long double, from its counts.

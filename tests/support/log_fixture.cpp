@@ -22,6 +22,10 @@ std::string PositionLog() {
                  [](int j, int v) { return static_cast<std::uint16_t>((j * 24 + v) % 4096); });
 }
 
+std::string ConstantLog(std::uint16_t count, int samples) {
+  return MakeLog(samples, [count](int, int) { return count; });
+}
+
 const std::string& FullRangeLog() {
   static const std::string log = MakeLog(kLogSamples, [](int j, int v) {
     return static_cast<std::uint16_t>((j * 2654435761U + static_cast<unsigned>(v) * 40503U) >> 7);

@@ -19,6 +19,9 @@ inline const std::string kLogName = "vemo00_20140302103951.txt";
 // A full log whose every count says where it is: (sample x 24 + value) mod 4,096.
 std::string PositionLog();
 
+// A log of `samples` records whose every count is `count`.
+std::string ConstantLog(std::uint16_t count, int samples = kLogSamples);
+
 // A full log of counts spread over the whole 16-bit range, so that texts longer than their slots
 // run into the next one; made once.
 const std::string& FullRangeLog();

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,3 +57,13 @@ struct ScratchDirectory {
 // Whole-file helpers.
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
 std::string ReadBytes(const std::filesystem::path& path);
+
+// Writes a file, making its directory when missing.
+void Put(const std::filesystem::path& path, const std::string& bytes);
+
+// Every regular file under `directory` with its bytes, by path relative to it; or only the paths.
+std::map<std::string, std::string> FilesIn(const std::filesystem::path& directory);
+std::set<std::string> NamesIn(const std::filesystem::path& directory);
+
+// The lines of `text`, without their line ends; a last line without one counts too.
+std::vector<std::string> Lines(const std::string& text);
