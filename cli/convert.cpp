@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "batch_progress.h"
@@ -321,19 +322,28 @@ void ConvertLog(Conversion& conversion, Worker& worker, const LogEntry& entry) {
   conversion.tally.bytes.fetch_add(logBytes, std::memory_order_relaxed);
 }
 
-void PrepareWorker(const Conversion& conversion, Worker& worker) {
-  worker.prepared = true;
-  worker.log.resize(kLogBytes);
-  if (conversion.slots) {
-    worker.engText.resize(kEngTextHeld);
-    worker.rawText.resize(kRawTextHeld);
-  } else {
-    worker.rows.resize(static_cast<std::size_t>(kCsvChunkSamples) *
-                       CsvRowBytesMax(conversion.columns.size(), conversion.csv));
-    worker.csvColumns.reserve(conversion.columns.size());
+// Makes the worker's buffers for the whole call. Returns false, holding none, when there is no
+// memory for them.
+bool PrepareWorker(const Conversion& conversion, Worker& worker) {
+  // The standard containers report a want of memory by throwing; it goes no further than here.
+  try {
+    worker.log.resize(kLogBytes);
+    if (conversion.slots) {
+      worker.engText.resize(kEngTextHeld);
+      worker.rawText.resize(kRawTextHeld);
+    } else {
+      worker.rows.resize(static_cast<std::size_t>(kCsvChunkSamples) *
+                         CsvRowBytesMax(conversion.columns.size(), conversion.csv));
+      worker.csvColumns.reserve(conversion.columns.size());
+    }
+    worker.outputNames.reserve(kOutputsPerLogMax);
+    worker.outputs.reserve(kOutputsPerLogMax);
+  } catch (const std::bad_alloc&) {
+    worker = Worker{};
+    return false;
   }
-  worker.outputNames.reserve(kOutputsPerLogMax);
-  worker.outputs.reserve(kOutputsPerLogMax);
+  worker.prepared = true;
+  return true;
 }
 
 TezString OutputKey(const Conversion& conversion, const LogEntry& entry) {
@@ -390,7 +400,20 @@ double ParseRate(const std::string& text) {
 CommandRun DefineConvert(CLI::App& app) {
   auto options = std::make_shared<ConvertOptions>();
   AddOptions(app, *options);
-  return {[options] { return CheckLogOptions(options->logs); },
+  return {[options] {
+            // Options that shape a CSV mean nothing to the slot files: say so rather than ignore.
+            if (options->format == "slots") {
+              const char* csvOnly = options->raw             ? "--raw"
+                                    : !options->rate.empty() ? "--rate"
+                                    : options->decimalComma  ? "--decimal-comma"
+                                    : options->noHeader      ? "--no-header"
+                                                             : nullptr;
+              if (csvOnly != nullptr) {
+                return std::string(csvOnly) + " applies to the csv format only";
+              }
+            }
+            return CheckLogOptions(options->logs);
+          },
           [options] { return RunConvert(*options); }};
 }
 
@@ -454,10 +477,13 @@ int RunConvert(const ConvertOptions& options) {
         if (Interrupted()) {
           return;
         }
-        if (!workers[worker].prepared) {
-          PrepareWorker(conversion, workers[worker]);
+        if (!workers[worker].prepared && !PrepareWorker(conversion, workers[worker])) {
+          ReportFailure(conversion.reporter, NameBytes(logs[item].path),
+                        "no memory for its conversion");
+          conversion.tally.failed.fetch_add(1, std::memory_order_relaxed);
+        } else {
+          ConvertLog(conversion, workers[worker], logs[item]);
         }
-        ConvertLog(conversion, workers[worker], logs[item]);
         conversion.tally.done.fetch_add(1, std::memory_order_relaxed);
       },
       tick, std::chrono::milliseconds(200));

@@ -126,7 +126,6 @@ int RunInfo(const InfoOptions& options) {
   StartReporter(inspection.reporter, options.logs.quiet || OutputIsTerminal());
   inspection.picks = ChosenPicks(options.logs);
   inspection.sparklines = !options.json && OutputShowsBlockCharacters();
-  // info makes no outputs, so every file a directory lists is a log.
   std::vector<LogEntry> logs = ListLogs(options.logs, inspection.reporter);
   inspection.tally.logs = logs.size();
   inspection.printer.waiting.resize(logs.size());

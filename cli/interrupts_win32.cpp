@@ -14,6 +14,12 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     return FALSE;
   }
   if (NoteInterrupt(SIGINT)) {
+    // A closing console ends the process some seconds after this event whatever the handler
+    // does, maybe before the workers are done: the temporaries named so far go now (each is
+    // opened for deletion while written), and the workers' own discarding does the rest.
+    if (event == CTRL_CLOSE_EVENT) {
+      RemoveLiveTemporaries();
+    }
     // The workers discard their outputs and the main thread ends the process (EndInterrupts);
     // returning would let a closing console end it before then.
     Sleep(INFINITE);

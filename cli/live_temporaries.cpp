@@ -60,6 +60,10 @@ void DropLiveTemporary(int place) {
   }
 }
 
+void EndLiveTemporaries() {
+  gCount.store(0);
+}
+
 void RemoveLiveTemporaries() {
   const std::size_t count = gCount.load();
   for (std::size_t place = 0; place < count; ++place) {

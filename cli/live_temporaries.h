@@ -29,6 +29,10 @@ int AddLiveTemporary(const TezChar* name);
 // Forgets the temporary at `place` (from AddLiveTemporary; -1 does nothing).
 void DropLiveTemporary(int place);
 
+// Forgets every place, so that no later RemoveLiveTemporaries reaches the directory; called once
+// the call's temporaries are gone, before its directory is closed.
+void EndLiveTemporaries();
+
 // Removes every recorded temporary from the file system. Safe in a signal handler: it reads
 // atomics and calls RemoveTemporaryNamed alone.
 void RemoveLiveTemporaries();

@@ -1,6 +1,7 @@
 // Outputs that are never half-written: each is written as a temporary in the output directory
-// (unnamed where the system has that, so that even a killed call leaves nothing) and takes its
-// final name by a rename only once it is complete and closed. Until then the final name keeps
+// (unnamed where the system has that, and named only once complete, so that a call killed outright
+// leaves at most the finished outputs of its current logs) and takes its final name by a rename
+// only once it is complete and closed. Until then the final name keeps
 // what it held. A named temporary is recorded in live_temporaries.h for the interrupt and exit
 // handlers.
 #pragma once

@@ -65,10 +65,16 @@ bool OpenOutputDirectory(const TezString& path, OutputDirectory& directory, std:
   }
   directory.path = path;
   directory.live.handle = fd;
+  // Without /proc an unnamed temporary could be named only with a privilege (AT_EMPTY_PATH).
+  if (access("/proc/self/fd", X_OK) != 0) {
+    directory.unnamedFails.store(true, std::memory_order_relaxed);
+  }
   return true;
 }
 
 void CloseOutputDirectory(OutputDirectory& directory) {
+  // No handler may reach for temporaries through a descriptor that is closed, or reused.
+  EndLiveTemporaries();
   if (directory.live.handle >= 0) {
     close(DirectoryFd(directory));
     directory.live.handle = -1;

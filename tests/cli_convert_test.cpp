@@ -385,6 +385,8 @@ TEST(ConvertFaults, AnInterruptLeavesNoTemporary) {
       ++outputs;
     }
     EXPECT_LT(outputs, 40U * 48);
+    // A log's 48 files take their names together or not at all.
+    EXPECT_EQ(outputs % 48, 0U);
   }
 }
 
@@ -402,6 +404,7 @@ TEST(ConvertFaults, AnInterruptAtAnyMomentOfABusyBatchLeavesNoTemporary) {
   WriteBytes(dir.path / "list", list);
   std::mt19937 random(20261222);
   std::uniform_int_distribution<int> delayMs(50, 600);
+  int interrupted = 0;
   for (int run = 0; run < 12; ++run) {
     const bool named = run % 2 == 1;
     const int delay = delayMs(random);
@@ -422,12 +425,15 @@ TEST(ConvertFaults, AnInterruptAtAnyMomentOfABusyBatchLeavesNoTemporary) {
     if (result.exitCode == 0) {
       continue;  // done before the interrupt: nothing to see
     }
+    ++interrupted;
     EXPECT_EQ(result.signal, SIGINT) << result.errors;
     EXPECT_EQ(result.errors, "");
     for (const std::string& name : NamesIn(out)) {
       ASSERT_EQ(name.rfind("vemo", 0), 0U) << name;
     }
   }
+  // Most moments must fall within the batch, or the test proves nothing.
+  EXPECT_GE(interrupted, 6);
 }
 
 TEST(ConvertFaults, NamesWithALineEndOrNotUtf8) {
