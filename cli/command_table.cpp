@@ -1,10 +1,127 @@
 #include "command_table.h"
 
+#include <CLI/CLI.hpp>
+#include <memory>
+
 #include "convert.h"
 #include "info.h"
+#include "log_options.h"
 #include "plot.h"
 
 namespace {
+
+// Every command's options are defined here, so that the parser's library, long to compile, is
+// in this file and command_line.cpp alone.
+
+// Adds LOG..., --files-from, -m, -c, -j and -q to `app`, stored in `options`.
+void AddLogOptions(CLI::App& app, LogOptions& options) {
+  app.add_option("LOG", options.logs,
+                 "a log, or a directory: its files whose names begin with \"vemo\"")
+      ->type_name("");
+  app.add_option_function<std::string>(
+         "--files-from",
+         [&options](const std::string& file) {
+           options.filesFrom = file;
+           options.filesFromGiven = true;
+         },
+         "more logs, one path a line, from FILE (- for standard input)")
+      ->type_name("FILE");
+  app.add_option("-m,--module", options.modules,
+                 "0: the log's first module (its id), 1: its second (id + 1), or both")
+      ->type_name("0|1|both")
+      ->check([](const std::string& text) {
+        std::array<bool, kModulesPerLog> positions{};
+        return ParseModules(text, positions);
+      });
+  app.add_option("-c,--channel", options.channels, "channels 0-11: 3, 0,4,7, 2-5 or all")
+      ->type_name("LIST")
+      ->check([](const std::string& text) {
+        std::array<bool, kChannelsPerModule> channels{};
+        return ParseChannels(text, channels);
+      });
+  app.add_option("-j,--jobs", options.jobs,
+                 "logs worked on at once (default: the machine's hardware threads)")
+      ->type_name("N")
+      ->check(CLI::Range(1U, kJobsMax).description(""));
+  app.add_flag("-q,--quiet", options.quiet, "no progress display and no summary");
+}
+
+// Adds -o, --output-dir to `app`, stored in `directory` ("" for the working directory).
+void AddOutputDirectoryOption(CLI::App& app, std::string& directory) {
+  app.add_option("-o,--output-dir", directory,
+                 "where the outputs go (default: the working directory; made when missing)")
+      ->type_name("DIR");
+}
+
+void AddOptions(CLI::App& app, ConvertOptions& options) {
+  AddLogOptions(app, options.logs);
+  app.add_option("-f,--format", options.format,
+                 "csv: a table of the samples; slots: the dialogue's two files per channel")
+      ->type_name("csv|slots")
+      ->check(CLI::IsMember({"csv", "slots"}).description(""));
+  app.add_flag("--raw", options.raw, "the CSV holds the raw counts, not the engineering values");
+  app.add_option("--rate", options.rate,
+                 "samples per second: the CSV gains a time_s column, sample / HZ")
+      ->type_name("HZ")
+      ->check([](const std::string& text) {
+        return ParseRate(text) > 0 ? std::string()
+                                   : "the rate must be a number above 0, not '" + text + "'";
+      });
+  app.add_flag("--decimal-comma", options.decimalComma,
+               "';' between the CSV's fields and ',' as the decimal mark");
+  app.add_flag("--no-header", options.noHeader, "no header line in the CSV");
+  AddOutputDirectoryOption(app, options.outputDirectory);
+  app.add_flag("--skip-existing", options.skipExisting,
+               "a log whose outputs all exist is not converted again");
+  app.add_flag("--partial", options.partial,
+               "convert the whole samples of a log of another size than 2,880,000 bytes");
+  app.footer(
+      "Outputs: DIR/<log name without its extension>.csv, or for slots "
+      "module<M>_ch<C>_eng_<log name> and module<M>_ch<C>_raw_<log name> per channel, M "
+      "the module's own number.\nExit status: 0 when every log was converted or skipped, "
+      "1 when any failed, 2 for a wrong command line.");
+}
+
+void AddOptions(CLI::App& app, InfoOptions& options) {
+  AddLogOptions(app, options.logs);
+  app.add_flag("--json", options.json,
+               "one JSON object per log and line (JSON Lines) instead of the table");
+  app.footer(
+      "For each log: its path, size and whole samples, its two modules, the start time in "
+      "its name, and per channel the minimum, maximum, mean and standard deviation of the "
+      "values, the samples above 4,095 and whether it is constant.\nExit status: 0 when "
+      "every log was reported, 1 when any could not be read, 2 for a wrong command line.");
+}
+
+void AddOptions(CLI::App& app, PlotOptions& options) {
+  AddLogOptions(app, options.logs);
+  AddOutputDirectoryOption(app, options.outputDirectory);
+  app.footer(
+      "Output: DIR/<log name without its extension>.svg, a panel per channel of its "
+      "minimum and maximum under each pixel column.\nExit status: 0 when every sheet was "
+      "written, 1 when any failed, 2 for a wrong command line.");
+}
+
+CommandRun DefineConvert(CLI::App& app) {
+  auto options = std::make_shared<ConvertOptions>();
+  AddOptions(app, *options);
+  return {[options] { return CheckConvertOptions(*options); },
+          [options] { return RunConvert(*options); }};
+}
+
+CommandRun DefineInfo(CLI::App& app) {
+  auto options = std::make_shared<InfoOptions>();
+  AddOptions(app, *options);
+  return {[options] { return CheckLogOptions(options->logs); },
+          [options] { return RunInfo(*options); }};
+}
+
+CommandRun DefinePlot(CLI::App& app) {
+  auto options = std::make_shared<PlotOptions>();
+  AddOptions(app, *options);
+  return {[options] { return CheckLogOptions(options->logs); },
+          [options] { return RunPlot(*options); }};
+}
 
 const Command kCommands[] = {
     {"convert", "convert logs into CSV or the dialogue's slot files, without questions",

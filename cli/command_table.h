@@ -1,5 +1,6 @@
 // The commands of the command line, one row each: nothing else knows their list. A command adds
-// its options to the parser and returns what checks and runs it once they are parsed.
+// its options to the parser and returns what checks and runs it once they are parsed (each
+// command's file holds its options' struct and its run; the parser sees them only here).
 #pragma once
 
 #include <functional>

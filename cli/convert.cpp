@@ -1,6 +1,5 @@
 #include "convert.h"
 
-#include <CLI/CLI.hpp>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -66,35 +65,6 @@ struct Worker {
   std::vector<TezString> outputNames;
   std::vector<OutputFile> outputs;
 };
-
-void AddOptions(CLI::App& app, ConvertOptions& options) {
-  AddLogOptions(app, options.logs);
-  app.add_option("-f,--format", options.format,
-                 "csv: a table of the samples; slots: the dialogue's two files per channel")
-      ->type_name("csv|slots")
-      ->check(CLI::IsMember({"csv", "slots"}).description(""));
-  app.add_flag("--raw", options.raw, "the CSV holds the raw counts, not the engineering values");
-  app.add_option("--rate", options.rate,
-                 "samples per second: the CSV gains a time_s column, sample / HZ")
-      ->type_name("HZ")
-      ->check([](const std::string& text) {
-        return ParseRate(text) > 0 ? std::string()
-                                   : "the rate must be a number above 0, not '" + text + "'";
-      });
-  app.add_flag("--decimal-comma", options.decimalComma,
-               "';' between the CSV's fields and ',' as the decimal mark");
-  app.add_flag("--no-header", options.noHeader, "no header line in the CSV");
-  AddOutputDirectoryOption(app, options.outputDirectory);
-  app.add_flag("--skip-existing", options.skipExisting,
-               "a log whose outputs all exist is not converted again");
-  app.add_flag("--partial", options.partial,
-               "convert the whole samples of a log of another size than 2,880,000 bytes");
-  app.footer(
-      "Outputs: DIR/<log name without its extension>.csv, or for slots "
-      "module<M>_ch<C>_eng_<log name> and module<M>_ch<C>_raw_<log name> per channel, M "
-      "the module's own number.\nExit status: 0 when every log was converted or skipped, "
-      "1 when any failed, 2 for a wrong command line.");
-}
 
 void NameOutputs(const Conversion& conversion, const TezString& logName, std::uint16_t id,
                  std::vector<TezString>& names) {
@@ -397,24 +367,19 @@ double ParseRate(const std::string& text) {
   return rate;
 }
 
-CommandRun DefineConvert(CLI::App& app) {
-  auto options = std::make_shared<ConvertOptions>();
-  AddOptions(app, *options);
-  return {[options] {
-            // Options that shape a CSV mean nothing to the slot files: say so rather than ignore.
-            if (options->format == "slots") {
-              const char* csvOnly = options->raw             ? "--raw"
-                                    : !options->rate.empty() ? "--rate"
-                                    : options->decimalComma  ? "--decimal-comma"
-                                    : options->noHeader      ? "--no-header"
-                                                             : nullptr;
-              if (csvOnly != nullptr) {
-                return std::string(csvOnly) + " applies to the csv format only";
-              }
-            }
-            return CheckLogOptions(options->logs);
-          },
-          [options] { return RunConvert(*options); }};
+std::string CheckConvertOptions(const ConvertOptions& options) {
+  // Options that shape a CSV mean nothing to the slot files: say so rather than ignore them.
+  if (options.format == "slots") {
+    const char* csvOnly = options.raw             ? "--raw"
+                          : !options.rate.empty() ? "--rate"
+                          : options.decimalComma  ? "--decimal-comma"
+                          : options.noHeader      ? "--no-header"
+                                                  : nullptr;
+    if (csvOnly != nullptr) {
+      return std::string(csvOnly) + " applies to the csv format only";
+    }
+  }
+  return CheckLogOptions(options.logs);
 }
 
 int RunConvert(const ConvertOptions& options) {

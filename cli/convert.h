@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "command_table.h"
 #include "log_options.h"
 
 struct ConvertOptions {
@@ -18,8 +17,9 @@ struct ConvertOptions {
   bool partial = false;
 };
 
-// Adds the options of convert to `app`; the returned run converts as they say.
-CommandRun DefineConvert(CLI::App& app);
+// Returns "" when `options`, already read by the parser, make sense together, else the usage
+// error to show.
+std::string CheckConvertOptions(const ConvertOptions& options);
 
 // Returns the rate in `text` when it is a finite number above zero written in decimal (digits
 // with at most one point, and an exponent such as e3 or E-2), else 0.

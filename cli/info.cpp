@@ -1,10 +1,8 @@
 #include "info.h"
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -47,17 +45,6 @@ struct Inspection {
   BatchTally tally;
   Printer printer;
 };
-
-void AddOptions(CLI::App& app, InfoOptions& options) {
-  AddLogOptions(app, options.logs);
-  app.add_flag("--json", options.json,
-               "one JSON object per log and line (JSON Lines) instead of the table");
-  app.footer(
-      "For each log: its path, size and whole samples, its two modules, the start time in "
-      "its name, and per channel the minimum, maximum, mean and standard deviation of the "
-      "values, the samples above 4,095 and whether it is constant.\nExit status: 0 when "
-      "every log was reported, 1 when any could not be read, 2 for a wrong command line.");
-}
 
 // Hands log `item`'s report (none when it failed) to the printer, and prints what is now due.
 void Deliver(Inspection& inspection, std::size_t item, std::optional<std::string> report) {
@@ -111,13 +98,6 @@ std::optional<std::string> Report(Inspection& inspection, std::vector<std::uint8
 }
 
 }  // namespace
-
-CommandRun DefineInfo(CLI::App& app) {
-  auto options = std::make_shared<InfoOptions>();
-  AddOptions(app, *options);
-  return {[options] { return CheckLogOptions(options->logs); },
-          [options] { return RunInfo(*options); }};
-}
 
 int RunInfo(const InfoOptions& options) {
   const Clock::time_point start = Clock::now();

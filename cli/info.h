@@ -1,16 +1,12 @@
 // tezconv info: what each log holds, as a table for people or JSON Lines for scripts.
 #pragma once
 
-#include "command_table.h"
 #include "log_options.h"
 
 struct InfoOptions {
   LogOptions logs;
   bool json = false;
 };
-
-// Adds the options of info to `app`; the returned run reports as they say.
-CommandRun DefineInfo(CLI::App& app);
 
 // Reports on the logs that `options` name, in their order, on standard output. Returns the exit
 // status: 0 when every log was reported, 1 when any could not be read.

@@ -1,6 +1,5 @@
 #include "log_options.h"
 
-#include <CLI/CLI.hpp>
 #include <charconv>
 #include <thread>
 
@@ -61,44 +60,6 @@ std::string ParseChannels(std::string_view text, std::array<bool, kChannelsPerMo
     }
     rest.remove_prefix(1);
   }
-}
-
-void AddLogOptions(CLI::App& app, LogOptions& options) {
-  app.add_option("LOG", options.logs,
-                 "a log, or a directory: its files whose names begin with \"vemo\"")
-      ->type_name("");
-  app.add_option_function<std::string>(
-         "--files-from",
-         [&options](const std::string& file) {
-           options.filesFrom = file;
-           options.filesFromGiven = true;
-         },
-         "more logs, one path a line, from FILE (- for standard input)")
-      ->type_name("FILE");
-  app.add_option("-m,--module", options.modules,
-                 "0: the log's first module (its id), 1: its second (id + 1), or both")
-      ->type_name("0|1|both")
-      ->check([](const std::string& text) {
-        std::array<bool, kModulesPerLog> positions{};
-        return ParseModules(text, positions);
-      });
-  app.add_option("-c,--channel", options.channels, "channels 0-11: 3, 0,4,7, 2-5 or all")
-      ->type_name("LIST")
-      ->check([](const std::string& text) {
-        std::array<bool, kChannelsPerModule> channels{};
-        return ParseChannels(text, channels);
-      });
-  app.add_option("-j,--jobs", options.jobs,
-                 "logs worked on at once (default: the machine's hardware threads)")
-      ->type_name("N")
-      ->check(CLI::Range(1U, kJobsMax).description(""));
-  app.add_flag("-q,--quiet", options.quiet, "no progress display and no summary");
-}
-
-void AddOutputDirectoryOption(CLI::App& app, std::string& directory) {
-  app.add_option("-o,--output-dir", directory,
-                 "where the outputs go (default: the working directory; made when missing)")
-      ->type_name("DIR");
 }
 
 std::string CheckLogOptions(const LogOptions& options) {

@@ -1,5 +1,6 @@
 // The options that every command reading logs shares: the logs (LOG..., --files-from), the
-// modules and channels (-m, -c), the jobs (-j) and -q; and their texts' parsers.
+// modules and channels (-m, -c), the jobs (-j) and -q; and their texts' parsers. The parser
+// learns of them in command_table.cpp.
 #pragma once
 
 #include <array>
@@ -8,10 +9,6 @@
 #include <vector>
 
 #include "log_layout.h"
-
-namespace CLI {
-class App;
-}
 
 inline constexpr unsigned kJobsMax = 256;
 
@@ -30,12 +27,6 @@ struct ValueChoice {
   std::array<bool, kModulesPerLog> positions{};     // 0: the log's first module, 1: its second
   std::array<bool, kChannelsPerModule> channels{};  // channels 0-11
 };
-
-// Adds LOG..., --files-from, -m, -c, -j and -q to `app`, stored in `options`.
-void AddLogOptions(CLI::App& app, LogOptions& options);
-
-// Adds -o, --output-dir to `app`, stored in `directory` ("" for the working directory).
-void AddOutputDirectoryOption(CLI::App& app, std::string& directory);
 
 // Returns "" when `options` name some log, else the usage error to show.
 std::string CheckLogOptions(const LogOptions& options);

@@ -1,11 +1,9 @@
 #include "plot.h"
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
-#include <memory>
 #include <vector>
 
 #include "batch_progress.h"
@@ -36,15 +34,6 @@ struct Plotting {
   Reporter reporter;
   BatchTally tally;
 };
-
-void AddOptions(CLI::App& app, PlotOptions& options) {
-  AddLogOptions(app, options.logs);
-  AddOutputDirectoryOption(app, options.outputDirectory);
-  app.footer(
-      "Output: DIR/<log name without its extension>.svg, a panel per channel of its "
-      "minimum and maximum under each pixel column.\nExit status: 0 when every sheet was "
-      "written, 1 when any failed, 2 for a wrong command line.");
-}
 
 // Writes `svg` under `name` in the output directory, whole or not at all. Returns false with a
 // reason.
@@ -113,13 +102,6 @@ void PlotLog(Plotting& plotting, std::vector<std::uint8_t>& buffer, const LogEnt
 }
 
 }  // namespace
-
-CommandRun DefinePlot(CLI::App& app) {
-  auto options = std::make_shared<PlotOptions>();
-  AddOptions(app, *options);
-  return {[options] { return CheckLogOptions(options->logs); },
-          [options] { return RunPlot(*options); }};
-}
 
 int RunPlot(const PlotOptions& options) {
   const Clock::time_point start = Clock::now();

@@ -3,16 +3,12 @@
 
 #include <string>
 
-#include "command_table.h"
 #include "log_options.h"
 
 struct PlotOptions {
   LogOptions logs;
   std::string outputDirectory;  // "" for the working directory
 };
-
-// Adds the options of plot to `app`; the returned run draws as they say.
-CommandRun DefinePlot(CLI::App& app);
 
 // Writes DIR/<log name without its last extension>.svg for each log that `options` name. Returns
 // the exit status: 0 when every sheet was written, 1 when any failed.
