@@ -86,6 +86,7 @@ ParsedCommandLine ParseCommandLine(std::vector<std::string> arguments) {
 }
 
 int RunCommandLine(std::vector<std::string> arguments) {
+  HoldClosedStandardStreams();
   const ParsedCommandLine parsed = ParseCommandLine(std::move(arguments));
   if (!parsed.standardOutput.empty() && !WriteStandardOutput(parsed.standardOutput)) {
     return kExitFailure;

@@ -63,10 +63,7 @@ void AddOptions(CLI::App& app, ConvertOptions& options) {
   app.add_option("--rate", options.rate,
                  "samples per second: the CSV gains a time_s column, sample / HZ")
       ->type_name("HZ")
-      ->check([](const std::string& text) {
-        return ParseRate(text) > 0 ? std::string()
-                                   : "the rate must be a number above 0, not '" + text + "'";
-      });
+      ->check(RateProblem);
   app.add_flag("--decimal-comma", options.decimalComma,
                "';' between the CSV's fields and ',' as the decimal mark");
   app.add_flag("--no-header", options.noHeader, "no header line in the CSV");

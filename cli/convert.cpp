@@ -330,7 +330,7 @@ TezString OutputKey(const Conversion& conversion, const LogEntry& entry) {
 
 double ParseRate(const std::string& text) {
   // Plain decimal only: strtod alone would take hexadecimal, "inf", "nan" and leading spaces.
-  std::size_t at = 0;
+  std::size_t at = text.starts_with('+') ? 1 : 0;
   std::size_t digits = 0;
   const auto skipDigits = [&] {
     const std::size_t from = at;
@@ -365,6 +365,17 @@ double ParseRate(const std::string& text) {
     return 0;
   }
   return rate;
+}
+
+std::string RateProblem(const std::string& text) {
+  const double rate = ParseRate(text);
+  if (rate <= 0) {
+    return "the rate must be a number above 0, not '" + text + "'";
+  }
+  if (!std::isfinite((kSampleCount - 1) / rate)) {
+    return "the rate " + text + " is too small: the samples' times would overflow";
+  }
+  return "";
 }
 
 std::string CheckConvertOptions(const ConvertOptions& options) {

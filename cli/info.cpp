@@ -79,7 +79,9 @@ std::optional<std::string> Report(Inspection& inspection, std::vector<std::uint8
     ReportFailure(inspection.reporter, NameBytes(entry.path), reason);
     return std::nullopt;
   }
-  inspection.tally.bytes.fetch_add(log.bytes, std::memory_order_relaxed);
+  // The bytes read, as convert counts them, not those of a longer file.
+  inspection.tally.bytes.fetch_add(std::min<std::uint64_t>(log.bytes, kLogBytes),
+                                   std::memory_order_relaxed);
   const TezString logName = LogName(entry.path);
   LogInfo info;
   info.name = NameBytes(logName);

@@ -32,6 +32,18 @@ std::string TwoDecimals(double value) {
   return {text, end.ptr};
 }
 
+// The mean's text, never outside the min and max beside it: those are the texts of the floats the
+// files hold, which above 4,095 may lie a rounding step away from the double mean.
+std::string MeanText(const ChannelStats& stats) {
+  if (stats.mean <= stats.min) {
+    return TwoDecimals(stats.min);
+  }
+  if (stats.mean >= stats.max) {
+    return TwoDecimals(stats.max);
+  }
+  return TwoDecimals(stats.mean);
+}
+
 // `text` right-aligned in `width` columns (the texts here are ASCII).
 std::string Right(const std::string& text, std::size_t width) {
   return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
@@ -98,7 +110,7 @@ std::string InfoTable(const LogInfo& info) {
     const ChannelStats& stats = channel.stats;
     std::string row = Right(std::to_string(channel.module), 6) +
                       Right(std::to_string(channel.channel), 3) + Right(TwoDecimals(stats.min), 8) +
-                      Right(TwoDecimals(stats.max), 8) + Right(TwoDecimals(stats.mean), 8) +
+                      Right(TwoDecimals(stats.max), 8) + Right(MeanText(stats), 8) +
                       Right(TwoDecimals(stats.std), 8) +
                       Right(std::to_string(stats.aboveTwelveBits), 7) + " " +
                       Left(stats.constant ? "yes" : "no", 8);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -106,6 +107,25 @@ TEST(InfoTable, AShortLogWithoutSparklinesOrStartTime) {
             "start    unknown\n"
             "module ch     min     max    mean     std  >4095 constant\n"
             "     7  3    0.00  500.00  250.00  147.80      0 no\n");
+}
+
+TEST(InfoTable, AConstantChannelShowsOneValueForMinMaxAndMean) {
+  // Above 4,095 the float the files hold may read differently from the double mean.
+  LogInfo info = FullLogExample();
+  info.channels.resize(1);
+  info.channels[0].sparkline.clear();
+  for (int count = 0; count <= 65535; ++count) {
+    const std::string log = ConstantLog(static_cast<std::uint16_t>(count), 2);
+    info.channels[0].stats = ComputeChannelStats(
+        std::span(reinterpret_cast<const std::uint8_t*>(log.data()), log.size()), 2, 0, 0);
+    const std::string table = InfoTable(info);
+    std::istringstream row(table.substr(table.rfind('\n', table.size() - 2) + 1));
+    std::string module, channel, min, max, mean;
+    row >> module >> channel >> min >> max >> mean;
+    ASSERT_EQ(min, ExactTwoDecimals(EngineeringValue(static_cast<std::uint16_t>(count)))) << count;
+    ASSERT_EQ(max, min) << count;
+    ASSERT_EQ(mean, min) << count;
+  }
 }
 
 TEST(InfoJsonLine, EveryFieldOnOneLine) {

@@ -130,9 +130,12 @@ void RemoveOutputClashes(std::vector<LogEntry>& logs,
     const auto [at, added] =
         key.empty() ? std::pair{first.end(), true} : first.emplace(std::move(key), kept);
     if (!added) {
+      const TezString& earlier = logs[at->second].path;
+      // Names that differ only in their extension are named alike too (vemo07.txt, vemo07.dat).
+      const bool sameName = LogName(earlier) == LogName(logs[i].path);
       ReportFailure(reporter, NameBytes(logs[i].path),
-                    "its outputs would replace those of " +
-                        EscapedName(NameBytes(logs[at->second].path)) + ", a log of the same name");
+                    "its outputs would replace those of " + EscapedName(NameBytes(earlier)) +
+                        (sameName ? ", a log of the same name" : ""));
       continue;
     }
     if (kept != i) {

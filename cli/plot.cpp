@@ -51,6 +51,11 @@ bool WriteSheet(Plotting& plotting, const std::string& svg, const TezString& nam
       return false;
     }
   }
+  // A name that the rename would fail on fails the log before the sheet is written.
+  if (!OutputNameUsable(plotting.directory, name, reason)) {
+    reason = "cannot name " + EscapedName(NameBytes(name)) + ": " + reason;
+    return false;
+  }
   OutputFile output;
   if (!CreateOutput(plotting.directory, output, reason)) {
     reason = "cannot write " + EscapedName(NameBytes(name)) + ": " + reason;
@@ -82,7 +87,6 @@ void PlotLog(Plotting& plotting, std::vector<std::uint8_t>& buffer, const LogEnt
     plotting.tally.failed.fetch_add(1, std::memory_order_relaxed);
     return;
   }
-  plotting.tally.bytes.fetch_add(log.bytes, std::memory_order_relaxed);
   const TezString logName = LogName(entry.path);
   PlotSheet sheet;
   sheet.name = NameBytes(logName);
@@ -99,6 +103,8 @@ void PlotLog(Plotting& plotting, std::vector<std::uint8_t>& buffer, const LogEnt
     return;
   }
   plotting.tally.files.fetch_add(1, std::memory_order_relaxed);
+  plotting.tally.bytes.fetch_add(std::min<std::uint64_t>(log.bytes, kLogBytes),
+                                 std::memory_order_relaxed);
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 #include "native_text.h"
 #include "standard_output.h"
 
+void HoldClosedStandardStreams() {
+  // Files opened here never take a standard handle's place.
+}
+
 bool WriteStandardOutput(std::string_view text) {
   const HANDLE stream = GetStdHandle(STD_OUTPUT_HANDLE);
   if (stream == nullptr || stream == INVALID_HANDLE_VALUE) {

@@ -65,6 +65,8 @@ TEST(ConvertCommandLine, OutcomesOfCommandLines) {
       {"logs/vemo02_b.dat", ConstantLog(2)},
       {"logs/notalog.txt", ConstantLog(3)},
       {"other/" + kLogName, ConstantLog(4)},
+      {"alike/vemo05.txt", ConstantLog(5)},
+      {"alike/vemo05.dat", ConstantLog(6)},
   };
   const std::string csv = "vemo00_20140302103951.csv";
   const Case cases[] = {
@@ -88,6 +90,11 @@ TEST(ConvertCommandLine, OutcomesOfCommandLines) {
        1,
        "tezconv: other/" + kLogName + ": its outputs would replace those of " + kLogName,
        {csv}},
+      {"names alike but for the extension",
+       {"-q", "alike/vemo05.txt", "alike/vemo05.dat"},
+       1,
+       "tezconv: alike/vemo05.dat: its outputs would replace those of alike/vemo05.txt\n",
+       {"vemo05.csv"}},
       {"a missing log, the others converted",
        {"-q", "missing.txt", kLogName},
        1,
@@ -466,6 +473,17 @@ TEST(ConvertFaults, AFifoNeverBlocksAndTheListCanBeOne) {
   EXPECT_EQ(NamesIn(dir.path), (std::set<std::string>{kLogName, "vemo00_20140302103951.csv"}));
 }
 
+TEST(ConvertFaults, AClosedStandardInputIsNoFileOfTheCall) {
+  // Its descriptor would otherwise go to the output directory, read as the list of logs.
+  const ScratchDirectory dir;
+  ProgramOptions options;
+  options.closeInput = true;
+  const ProgramResult run = Convert(dir.path, {"-q", "--files-from", "-"}, options);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors, "tezconv: standard input: Bad file descriptor\n");
+  EXPECT_EQ(NamesIn(dir.path), std::set<std::string>{});
+}
+
 TEST(ConvertFaults, ALogThatCannotBeWrittenConvertsAndAnOutputNeverReplacesALog) {
   const ScratchDirectory dir;
   WriteBytes(dir.path / kLogName, ConstantLog(8));
@@ -488,12 +506,10 @@ TEST(ConvertFaults, AnOutputNeverReplacesAnotherLogOfTheCall) {
   };
   const Case cases[] = {
       {{"ov/vemo03.txt", "ov/vemo03.csv"},
-       "tezconv: ov/vemo03.csv: its outputs would replace those of ov/vemo03.txt, a log of the "
-       "same name\n"
+       "tezconv: ov/vemo03.csv: its outputs would replace those of ov/vemo03.txt\n"
        "tezconv: ov/vemo03.txt: its output vemo03.csv would replace the log ov/vemo03.csv\n"},
       {{"ov/vemo03.csv", "ov/vemo03.txt"},
-       "tezconv: ov/vemo03.txt: its outputs would replace those of ov/vemo03.csv, a log of the "
-       "same name\n"
+       "tezconv: ov/vemo03.txt: its outputs would replace those of ov/vemo03.csv\n"
        "tezconv: ov/vemo03.csv: its output vemo03.csv would replace the log itself\n"},
       {{"ov/vemo03.txt", "elsewhere/vemo04.txt"},
        "tezconv: ov/vemo03.txt: its output vemo03.csv would replace the log "

@@ -464,6 +464,28 @@ TEST(PlotCommand, AFullDiskLeavesTheOldSheetAndNoTemporary) {
   EXPECT_EQ(XmlProblems(ReadBytes(dir.path / "out/vemo01_short.svg")), "");
 }
 
+TEST(PlotCommand, ANameHeldByAFifoOrADirectoryFailsItsLogAndCountsNoBytes) {
+  const ScratchDirectory dir;
+  Put(dir.path / "vemo01_fifo.txt", ConstantLog(1));
+  Put(dir.path / "vemo02_dir.txt", ConstantLog(2));
+  ASSERT_EQ(mkfifo((dir.path / "vemo01_fifo.svg").c_str(), 0600), 0);
+  fs::create_directory(dir.path / "vemo02_dir.svg");
+  const ProgramResult run =
+      RunCommand(dir.path, "plot", {"-j", "1", "vemo01_fifo.txt", "vemo02_dir.txt"});
+  EXPECT_EQ(run.exitCode, 1);
+  const std::vector<std::string> lines = Lines(run.errors);
+  ASSERT_EQ(lines.size(), 3U) << run.errors;
+  EXPECT_EQ(lines[0],
+            "tezconv: vemo01_fifo.txt: cannot name vemo01_fifo.svg: a file that is not a regular "
+            "file has that name");
+  EXPECT_EQ(lines[1],
+            "tezconv: vemo02_dir.txt: cannot name vemo02_dir.svg: a directory has that name");
+  EXPECT_EQ(lines[2].substr(0, 39), "plotted 0 logs (0.0 MB) into 0 files in");
+  EXPECT_TRUE(fs::is_fifo(dir.path / "vemo01_fifo.svg"));
+  EXPECT_TRUE(fs::is_empty(dir.path / "vemo02_dir.svg"));
+  EXPECT_EQ(NamesIn(dir.path), (std::set<std::string>{"vemo01_fifo.txt", "vemo02_dir.txt"}));
+}
+
 TEST(PlotCommand, NamesEscapedAndEarlierSheetsAreNoLogs) {
   const ScratchDirectory dir;
   const std::string name = "vemo00_<a&b>\"'\xe9\n.txt";
