@@ -13,8 +13,10 @@ namespace {
 // Every command's options are defined here, so that the parser's library, long to compile, is
 // in this file and command_line.cpp alone.
 
-// Adds LOG..., --files-from, -m, -c, -j and -q to `app`, stored in `options`.
-void AddLogOptions(CLI::App& app, LogOptions& options) {
+// Adds LOG..., --files-from, -m, -c, -j and -q to `app`, stored in `options`; `quietHelp` says
+// what -q leaves out.
+void AddLogOptions(CLI::App& app, LogOptions& options,
+                   const char* quietHelp = "no progress display and no summary") {
   app.add_option("LOG", options.logs,
                  "a log, or a directory: its files whose names begin with \"vemo\"")
       ->type_name("");
@@ -43,7 +45,7 @@ void AddLogOptions(CLI::App& app, LogOptions& options) {
                  "logs worked on at once (default: the machine's hardware threads)")
       ->type_name("N")
       ->check(CLI::Range(1U, kJobsMax).description(""));
-  app.add_flag("-q,--quiet", options.quiet, "no progress display and no summary");
+  app.add_flag("-q,--quiet", options.quiet, quietHelp);
 }
 
 // Adds -o, --output-dir to `app`, stored in `directory` ("" for the working directory).
@@ -80,7 +82,7 @@ void AddOptions(CLI::App& app, ConvertOptions& options) {
 }
 
 void AddOptions(CLI::App& app, InfoOptions& options) {
-  AddLogOptions(app, options.logs);
+  AddLogOptions(app, options.logs, "no progress display");
   app.add_flag("--json", options.json,
                "one JSON object per log and line (JSON Lines) instead of the table");
   app.footer(

@@ -93,7 +93,7 @@ void DescribeChannels(LogInfo& info, std::span<const std::uint8_t> log,
 std::string InfoTable(const LogInfo& info) {
   std::string table = "log      " + info.shownPath + "\n";
   table += "size     " + GroupedDigits(info.bytes) + " bytes, " + GroupedDigits(info.samples) +
-           " samples";
+           (info.samples == 1 ? " sample" : " samples");
   table += info.complete ? ", complete\n"
                          : ", incomplete (a full log is " + GroupedDigits(kLogBytes) + " bytes)\n";
   table += "modules  " + std::to_string(info.firstModule) + " and " +

@@ -176,7 +176,8 @@ std::string PlotSheetSvg(const PlotSheet& sheet) {
   const std::string name = Escaped(Utf8Text(sheet.name));
   const std::string start =
       sheet.start ? "start " + FormatLogStart(*sheet.start, ' ') : "start unknown";
-  std::string samples = GroupedDigits(sheet.samples) + " samples";
+  std::string samples =
+      GroupedDigits(sheet.samples) + (sheet.samples == 1 ? " sample" : " samples");
   if (sheet.samples < kSampleCount) {
     samples += " of " + GroupedDigits(kSampleCount);
   }
