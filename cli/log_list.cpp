@@ -131,7 +131,7 @@ void RemoveOutputClashes(std::vector<LogEntry>& logs,
         key.empty() ? std::pair{first.end(), true} : first.emplace(std::move(key), kept);
     if (!added) {
       const TezString& earlier = logs[at->second].path;
-      // Names that differ only in their extension are named alike too (vemo07.txt, vemo07.dat).
+      // Names that differ only in their extension clash too (vemo07.txt, vemo07.dat).
       const bool sameName = LogName(earlier) == LogName(logs[i].path);
       ReportFailure(reporter, NameBytes(logs[i].path),
                     "its outputs would replace those of " + EscapedName(NameBytes(earlier)) +
