@@ -14,33 +14,19 @@
 #include "console.h"
 #include "log_layout.h"
 #include "progress_line.h"
+#include "random_log.h"
 #include "slots.h"
 
 namespace {
 
-// A full log of 12-bit counts in no order, so that text lengths vary as in a real channel, and
-// the two text buffers, owned here as any front owns them.
+// A log of random counts and the two text buffers, owned here as any front owns them.
 struct Conversion {
-  std::vector<std::uint8_t> log = std::vector<std::uint8_t>(kLogBytes);
+  std::vector<std::uint8_t> log = RandomCountsLog();
   std::vector<char> eng = std::vector<char>(kEngTextBytes);
   std::vector<char> raw = std::vector<char>(kRawTextBytes);
   SlotSource source{log.data(), 1, 3};
   SlotState state;
 };
-
-Conversion FullRangeConversion() {
-  Conversion conversion;
-  std::uint32_t state = 2463534242U;
-  for (std::uint32_t at = 0; at < kLogBytes; at += 2) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    const std::uint32_t count = state % 4096;
-    conversion.log[at] = static_cast<std::uint8_t>(count & 0xFF);
-    conversion.log[at + 1] = static_cast<std::uint8_t>(count >> 8);
-  }
-  return conversion;
-}
 
 void Convert(Conversion& c) {
   ConvertToSlots(c.source, c.state, c.eng, c.raw, [](int) {});
@@ -74,7 +60,7 @@ void ReportPerSample(benchmark::State& state) {
 }
 
 void BM_ConvertChannel(benchmark::State& state) {
-  Conversion c = FullRangeConversion();
+  Conversion c;
   for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
     Convert(c);
     benchmark::DoNotOptimize(c.eng.data());
@@ -86,7 +72,7 @@ void BM_ConvertChannel(benchmark::State& state) {
 BENCHMARK(BM_ConvertChannel);
 
 void BM_ConvertWithSnprintf(benchmark::State& state) {
-  Conversion c = FullRangeConversion();
+  Conversion c;
   // Both loops must leave the same bytes, or the comparison means nothing.
   Convert(c);
   const std::vector<char> eng = c.eng;

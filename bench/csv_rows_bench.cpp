@@ -9,24 +9,9 @@
 
 #include "csv_rows.h"
 #include "log_layout.h"
+#include "random_log.h"
 
 namespace {
-
-// 12-bit counts in no order, so that field lengths vary as in real channels and no branch on them
-// is learnt.
-std::vector<std::uint8_t> FullRangeLog() {
-  std::vector<std::uint8_t> log(kLogBytes);
-  std::uint32_t state = 2463534242U;
-  for (std::uint32_t at = 0; at < kLogBytes; at += 2) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    const std::uint32_t count = state % 4096;
-    log[at] = static_cast<std::uint8_t>(count & 0xFF);
-    log[at + 1] = static_cast<std::uint8_t>(count >> 8);
-  }
-  return log;
-}
 
 std::vector<CsvColumn> AllChannels() {
   std::vector<CsvColumn> columns;
@@ -40,7 +25,7 @@ std::vector<CsvColumn> AllChannels() {
 
 // Runs the writer over every sample of the log; the range's argument picks the format.
 void WriteAllRows(benchmark::State& state, const CsvFormat& format) {
-  const std::vector<std::uint8_t> log = FullRangeLog();
+  const std::vector<std::uint8_t> log = RandomCountsLog();
   const std::vector<CsvColumn> columns = AllChannels();
   // The texts are 512 KiB: on the heap, as the program holds them.
   auto texts = std::make_unique<CsvValueTexts>();

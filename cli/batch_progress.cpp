@@ -68,3 +68,30 @@ std::string SummaryText(std::string_view verb, const BatchCounts& counts, double
   }
   return text;
 }
+
+namespace {
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+std::function<void()> ProgressTick(Reporter& reporter, const BatchTally& tally,
+                                   std::chrono::steady_clock::time_point start) {
+  if (!reporter.showProgress) {
+    return {};
+  }
+  return [&reporter, &tally, start] {
+    ShowProgress(reporter, ProgressText(CountsNow(tally), SecondsSince(start)));
+  };
+}
+
+void ReportSummary(Reporter& reporter, const BatchTally& tally, std::string_view verb,
+                   std::chrono::steady_clock::time_point start) {
+  BatchCounts counts = CountsNow(tally);
+  const std::size_t failures = reporter.failures.load();
+  counts.done += failures - counts.failed;
+  counts.failed = failures;
+  ReportLine(reporter, SummaryText(verb, counts, SecondsSince(start), true));
+}

@@ -3,10 +3,14 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "reporter.h"
 
 struct BatchCounts {
   std::size_t logs = 0;     // in the batch, after duplicates went
@@ -37,3 +41,14 @@ std::string ProgressText(const BatchCounts& counts, double seconds);
 // the part "into ..." only when `withFiles`, each "; ..." only when not zero.
 std::string SummaryText(std::string_view verb, const BatchCounts& counts, double seconds,
                         bool withFiles);
+
+// Returns what the worker pool calls now and then to show on `reporter` how far `tally` has come
+// since `start`; empty when the reporter shows no progress.
+std::function<void()> ProgressTick(Reporter& reporter, const BatchTally& tally,
+                                   std::chrono::steady_clock::time_point start);
+
+// Reports the summary of a batch that began at `start` (see SummaryText, with the files). Every
+// failure `reporter` saw counts, those before the batch too (a list that cannot be read,
+// clashing names).
+void ReportSummary(Reporter& reporter, const BatchTally& tally, std::string_view verb,
+                   std::chrono::steady_clock::time_point start);

@@ -10,6 +10,7 @@
 
 #include "batch_progress.h"
 #include "csv_rows.h"
+#include "grouped_decimal.h"
 #include "interrupts.h"
 #include "log_file.h"
 #include "log_list.h"
@@ -438,15 +439,6 @@ int RunConvert(const ConvertOptions& options) {
   // Each worker makes its buffers on its own thread: filling them all here first would hold up
   // every thread's start by the others' pages.
   std::vector<Worker> workers(jobs);
-  const auto elapsed = [start] {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-  };
-  std::function<void()> tick;
-  if (conversion.reporter.showProgress) {
-    tick = [&] {
-      ShowProgress(conversion.reporter, ProgressText(CountsNow(conversion.tally), elapsed()));
-    };
-  }
   RunWorkers(
       logs.size(), jobs,
       [&](unsigned worker, std::size_t item) {
@@ -462,16 +454,12 @@ int RunConvert(const ConvertOptions& options) {
         }
         conversion.tally.done.fetch_add(1, std::memory_order_relaxed);
       },
-      tick, std::chrono::milliseconds(200));
+      ProgressTick(conversion.reporter, conversion.tally, start), std::chrono::milliseconds(200));
   ClearProgress(conversion.reporter);
   EndInterrupts();
   CloseOutputDirectory(conversion.directory);
   if (!options.logs.quiet) {
-    BatchCounts counts = CountsNow(conversion.tally);
-    // Failures before the batch (a list that cannot be read, clashing names) count too.
-    counts.failed = conversion.reporter.failures.load();
-    counts.done += counts.failed - CountsNow(conversion.tally).failed;
-    ReportLine(conversion.reporter, SummaryText("converted", counts, elapsed(), true));
+    ReportSummary(conversion.reporter, conversion.tally, "converted", start);
   }
   return ExitStatus(conversion.reporter);
 }

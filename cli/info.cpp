@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -116,13 +115,6 @@ int RunInfo(const InfoOptions& options) {
   const unsigned jobs = static_cast<unsigned>(
       std::min<std::size_t>(JobsToRun(options.logs), std::max<std::size_t>(logs.size(), 1)));
   std::vector<std::vector<std::uint8_t>> buffers(jobs, std::vector<std::uint8_t>(kLogBytes));
-  std::function<void()> tick;
-  if (inspection.reporter.showProgress) {
-    tick = [&] {
-      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      ShowProgress(inspection.reporter, ProgressText(CountsNow(inspection.tally), seconds));
-    };
-  }
   RunWorkers(
       logs.size(), jobs,
       [&](unsigned worker, std::size_t item) {
@@ -133,7 +125,7 @@ int RunInfo(const InfoOptions& options) {
         Deliver(inspection, item, std::move(report));
         inspection.tally.done.fetch_add(1, std::memory_order_relaxed);
       },
-      tick, std::chrono::milliseconds(200));
+      ProgressTick(inspection.reporter, inspection.tally, start), std::chrono::milliseconds(200));
   ClearProgress(inspection.reporter);
   return ExitStatus(inspection.reporter);
 }

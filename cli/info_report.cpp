@@ -6,20 +6,13 @@
 #include <string_view>
 #include <system_error>
 
+#include "grouped_decimal.h"
 #include "log_layout.h"
 #include "two_decimals.h"
 
 namespace {
 
 // "2,880,000".
-std::string GroupedDigits(std::uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) {
-    digits.insert(at - 3, 1, ',');
-  }
-  return digits;
-}
-
 std::string TwoDecimals(float value) {
   char text[kTwoDecimalsMax];
   return {text, FormatTwoDecimals(value, text)};
@@ -92,10 +85,10 @@ void DescribeChannels(LogInfo& info, std::span<const std::uint8_t> log,
 
 std::string InfoTable(const LogInfo& info) {
   std::string table = "log      " + info.shownPath + "\n";
-  table += "size     " + GroupedDigits(info.bytes) + " bytes, " + GroupedDigits(info.samples) +
+  table += "size     " + GroupedDecimal(info.bytes) + " bytes, " + GroupedDecimal(info.samples) +
            (info.samples == 1 ? " sample" : " samples");
   table += info.complete ? ", complete\n"
-                         : ", incomplete (a full log is " + GroupedDigits(kLogBytes) + " bytes)\n";
+                         : ", incomplete (a full log is " + GroupedDecimal(kLogBytes) + " bytes)\n";
   table += "modules  " + std::to_string(info.firstModule) + " and " +
            std::to_string(std::uint32_t{info.firstModule} + 1) + "\n";
   table += "start    " + (info.start ? FormatLogStart(*info.start, ' ') : "unknown") + "\n";

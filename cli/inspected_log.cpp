@@ -1,5 +1,6 @@
 #include "inspected_log.h"
 
+#include "grouped_decimal.h"
 #include "log_layout.h"
 #include "message_text.h"
 

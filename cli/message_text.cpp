@@ -82,15 +82,3 @@ std::string FailureLine(std::string_view nameBytes, std::string_view reason) {
   line += '\n';
   return line;
 }
-
-std::string GroupedDecimal(unsigned long long count) {
-  const std::string digits = std::to_string(count);
-  std::string text;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) {
-      text += ',';
-    }
-    text += digits[i];
-  }
-  return text;
-}

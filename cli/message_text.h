@@ -11,6 +11,3 @@ std::string EscapedName(std::string_view bytes);
 
 // Returns "tezconv: <escaped name>: <reason>\n".
 std::string FailureLine(std::string_view nameBytes, std::string_view reason);
-
-// Returns `count` with a comma between groups of three digits ("2,880,000").
-std::string GroupedDecimal(unsigned long long count);

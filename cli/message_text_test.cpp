@@ -37,11 +37,4 @@ TEST(FailureLine, NameThenReason) {
             "tezconv: a\\nb.txt: No such file or directory\n");
 }
 
-TEST(GroupedDecimal, CommasBetweenThousands) {
-  EXPECT_EQ(GroupedDecimal(0), "0");
-  EXPECT_EQ(GroupedDecimal(999), "999");
-  EXPECT_EQ(GroupedDecimal(1000), "1,000");
-  EXPECT_EQ(GroupedDecimal(2880000), "2,880,000");
-}
-
 }  // namespace

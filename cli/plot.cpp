@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <vector>
 
 #include "batch_progress.h"
@@ -143,15 +142,6 @@ int RunPlot(const PlotOptions& options) {
   }
   CatchInterrupts();
   std::vector<std::vector<std::uint8_t>> buffers(jobs, std::vector<std::uint8_t>(kLogBytes));
-  const auto elapsed = [start] {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-  };
-  std::function<void()> tick;
-  if (plotting.reporter.showProgress) {
-    tick = [&] {
-      ShowProgress(plotting.reporter, ProgressText(CountsNow(plotting.tally), elapsed()));
-    };
-  }
   RunWorkers(
       logs.size(), jobs,
       [&](unsigned worker, std::size_t item) {
@@ -161,15 +151,12 @@ int RunPlot(const PlotOptions& options) {
         PlotLog(plotting, buffers[worker], logs[item]);
         plotting.tally.done.fetch_add(1, std::memory_order_relaxed);
       },
-      tick, std::chrono::milliseconds(200));
+      ProgressTick(plotting.reporter, plotting.tally, start), std::chrono::milliseconds(200));
   ClearProgress(plotting.reporter);
   EndInterrupts();
   CloseOutputDirectory(plotting.directory);
   if (!options.logs.quiet) {
-    BatchCounts counts = CountsNow(plotting.tally);
-    counts.failed = plotting.reporter.failures.load();
-    counts.done += counts.failed - CountsNow(plotting.tally).failed;
-    ReportLine(plotting.reporter, SummaryText("plotted", counts, elapsed(), true));
+    ReportSummary(plotting.reporter, plotting.tally, "plotted", start);
   }
   return ExitStatus(plotting.reporter);
 }

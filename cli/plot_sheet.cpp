@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "grouped_decimal.h"
 #include "log_layout.h"
 #include "utf8_text.h"
 
@@ -49,14 +50,6 @@ std::string Escaped(std::string_view text) {
   return escaped;
 }
 
-std::string GroupedDigits(int value) {
-  std::string digits = std::to_string(value);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) {
-    digits.insert(at - 3, 1, ',');
-  }
-  return digits;
-}
-
 std::string Number(int value) {
   return std::to_string(value);
 }
@@ -68,7 +61,7 @@ void AppendPanel(std::string& svg, const PlotPanel& panel, PlotBox box, int samp
   if (panel.aboveTwelveBits > 0) {
     svg += "<text x=\"" + Number(kPlotColumns) + "\" y=\"-12\" font-size=\"10\" fill=\"" +
            std::string(kAboveColour) + "\" text-anchor=\"end\">" +
-           GroupedDigits(panel.aboveTwelveBits) + " above 4,095</text>\n";
+           GroupedDecimal(panel.aboveTwelveBits) + " above 4,095</text>\n";
   }
   // Columns past the end of a short log stand out as a grey area.
   const auto held = static_cast<int>(std::int64_t{samples} * kPlotColumns / kSampleCount);
@@ -177,9 +170,9 @@ std::string PlotSheetSvg(const PlotSheet& sheet) {
   const std::string start =
       sheet.start ? "start " + FormatLogStart(*sheet.start, ' ') : "start unknown";
   std::string samples =
-      GroupedDigits(sheet.samples) + (sheet.samples == 1 ? " sample" : " samples");
+      GroupedDecimal(sheet.samples) + (sheet.samples == 1 ? " sample" : " samples");
   if (sheet.samples < kSampleCount) {
-    samples += " of " + GroupedDigits(kSampleCount);
+    samples += " of " + GroupedDecimal(kSampleCount);
   }
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(width) + "\" height=\"" +

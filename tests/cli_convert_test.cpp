@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -154,6 +155,20 @@ TEST(ConvertCommandLine, OutcomesOfCommandLines) {
     }
     EXPECT_EQ(made, c.outputs);
   }
+}
+
+TEST(ConvertCommandLine, TheSummaryCountsFailuresBeforeAndDuringTheBatch) {
+  // A clash fails before any log is read, a missing log while the workers run.
+  const ScratchDirectory dir;
+  Put(dir.path / kLogName, ConstantLog(1));
+  Put(dir.path / "other" / kLogName, ConstantLog(2));
+  const ProgramResult run = Convert(dir.path, {kLogName, "other/" + kLogName, "missing.txt"});
+  EXPECT_EQ(run.exitCode, 1);
+  const std::vector<std::string> lines = Lines(run.errors);
+  ASSERT_EQ(lines.size(), 3U) << run.errors;
+  EXPECT_TRUE(std::regex_match(
+      lines[2], std::regex(R"(converted 1 log \(2\.9 MB\) into 1 file in \d+\.\d s; 2 failed)")))
+      << lines[2];
 }
 
 TEST(ConvertCommandLine, VersionOnStandardOutput) {

@@ -4,13 +4,14 @@
 // 1 when any check failed.
 #include <windows.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "case_table.h"
 #include "exact_text.h"
 #include "log_fixture.h"
 
@@ -232,36 +233,15 @@ const Case kCases[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> chosen(argv + 1, argv + argc);
-  if (chosen.empty()) {
-    for (const Case& c : kCases) {
-      chosen.emplace_back(c.name);
-    }
-  }
-  bool failed = false;
-  for (const std::string& name : chosen) {
-    const Case* found = nullptr;
-    for (const Case& c : kCases) {
-      found = name == c.name ? &c : found;
-    }
-    if (found == nullptr) {
-      std::printf("[FAIL] %s: no such case\n", name.c_str());
-      failed = true;
-      continue;
-    }
+  return RunCaseTable(std::span<const Case>(kCases), argc, argv, [](const Case& c) {
     const fs::path dir = fs::temp_directory_path() /
-                         ("tezconv_cli_" + std::to_string(GetCurrentProcessId()) + "_" + name);
+                         ("tezconv_cli_" + std::to_string(GetCurrentProcessId()) + "_" + c.name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::vector<std::string> failures;
-    found->check(dir, failures);
+    c.check(dir, failures);
     std::error_code ignored;
     fs::remove_all(dir, ignored);
-    std::printf("[%s] %s\n", failures.empty() ? " OK " : "FAIL", name.c_str());
-    for (const std::string& failure : failures) {
-      std::printf("       %s\n", failure.c_str());
-    }
-    failed = failed || !failures.empty();
-  }
-  return failed ? 1 : 0;
+    return failures;
+  });
 }

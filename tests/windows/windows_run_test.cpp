@@ -3,14 +3,15 @@
 // prints one line per case and exits with 1 when any check failed.
 #include <windows.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "case_table.h"
 #include "console_run.h"
 #include "log_fixture.h"
 
@@ -176,29 +177,5 @@ std::vector<std::string> Check(const Case& c) {
 
 int main(int argc, char** argv) {
   const std::vector<Case> cases = Cases();
-  std::vector<std::string> chosen(argv + 1, argv + argc);
-  if (chosen.empty()) {
-    for (const Case& c : cases) {
-      chosen.emplace_back(c.name);
-    }
-  }
-  bool failed = false;
-  for (const std::string& name : chosen) {
-    const Case* found = nullptr;
-    for (const Case& c : cases) {
-      found = name == c.name ? &c : found;
-    }
-    if (found == nullptr) {
-      std::printf("[FAIL] %s: no such case\n", name.c_str());
-      failed = true;
-      continue;
-    }
-    const std::vector<std::string> failures = Check(*found);
-    std::printf("[%s] %s\n", failures.empty() ? " OK " : "FAIL", name.c_str());
-    for (const std::string& failure : failures) {
-      std::printf("       %s\n", failure.c_str());
-    }
-    failed = failed || !failures.empty();
-  }
-  return failed ? 1 : 0;
+  return RunCaseTable(std::span<const Case>(cases), argc, argv, Check);
 }

@@ -1,0 +1,7 @@
+// Counts as people read them in the messages, reports and sheets.
+#pragma once
+
+#include <string>
+
+// Returns `count` with a comma between groups of three digits ("2,880,000").
+std::string GroupedDecimal(unsigned long long count);
