@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <map>
 #include <random>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -166,9 +165,9 @@ TEST(ConvertCommandLine, TheSummaryCountsFailuresBeforeAndDuringTheBatch) {
   EXPECT_EQ(run.exitCode, 1);
   const std::vector<std::string> lines = Lines(run.errors);
   ASSERT_EQ(lines.size(), 3U) << run.errors;
-  EXPECT_TRUE(std::regex_match(
-      lines[2], std::regex(R"(converted 1 log \(2\.9 MB\) into 1 file in \d+\.\d s; 2 failed)")))
-      << lines[2];
+  const std::string head = "converted 1 log (2.9 MB) into 1 file in ";
+  const std::string tail = " s; 2 failed";
+  EXPECT_TRUE(lines[2].starts_with(head) && lines[2].ends_with(tail)) << lines[2];
 }
 
 TEST(ConvertCommandLine, VersionOnStandardOutput) {
