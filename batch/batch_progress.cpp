@@ -27,7 +27,7 @@ BatchCounts CountsNow(const BatchTally& tally) {
   BatchCounts counts;
   counts.logs = tally.logs;
   counts.done = tally.done.load(std::memory_order_relaxed);
-  counts.failed = tally.failed.load(std::memory_order_relaxed);
+  counts.succeeded = tally.succeeded.load(std::memory_order_relaxed);
   counts.skipped = tally.skipped.load(std::memory_order_relaxed);
   counts.files = tally.files.load(std::memory_order_relaxed);
   counts.bytes = tally.bytes.load(std::memory_order_relaxed);
@@ -52,10 +52,9 @@ std::string ProgressText(const BatchCounts& counts, double seconds) {
 
 std::string SummaryText(std::string_view verb, const BatchCounts& counts, double seconds,
                         bool withFiles) {
-  const std::size_t good = counts.done - counts.failed - counts.skipped;
   std::string text(verb);
-  text += ' ' + Counted(good, "log") + " (" + OneDecimal(static_cast<double>(counts.bytes) / 1e6) +
-          " MB)";
+  text += ' ' + Counted(counts.succeeded, "log") + " (" +
+          OneDecimal(static_cast<double>(counts.bytes) / 1e6) + " MB)";
   if (withFiles) {
     text += " into " + Counted(counts.files, "file");
   }
@@ -90,8 +89,6 @@ std::function<void()> ProgressTick(Reporter& reporter, const BatchTally& tally,
 void ReportSummary(Reporter& reporter, const BatchTally& tally, std::string_view verb,
                    std::chrono::steady_clock::time_point start) {
   BatchCounts counts = CountsNow(tally);
-  const std::size_t failures = reporter.failures.load();
-  counts.done += failures - counts.failed;
-  counts.failed = failures;
+  counts.failed = reporter.failures.load();
   ReportLine(reporter, SummaryText(verb, counts, SecondsSince(start), true));
 }

@@ -13,25 +13,27 @@
 #include "reporter.h"
 
 struct BatchCounts {
-  std::size_t logs = 0;     // in the batch, after duplicates went
-  std::size_t done = 0;     // finished, in any way
-  std::size_t failed = 0;   // among done
-  std::size_t skipped = 0;  // among done
-  std::size_t files = 0;    // outputs written
-  std::uint64_t bytes = 0;  // of the logs read
+  std::size_t logs = 0;       // in the batch, after duplicates went
+  std::size_t done = 0;       // finished, in any way
+  std::size_t succeeded = 0;  // among done
+  std::size_t failed = 0;     // every failure the reporter saw, those before the batch too
+  std::size_t skipped = 0;    // among done
+  std::size_t files = 0;      // outputs written
+  std::uint64_t bytes = 0;    // of the logs read
 };
 
-// The counters the workers add to as they go; `logs` is set before they start.
+// The counters the workers add to as they go; `logs` is set before they start. The failures are
+// counted by the reporter alone.
 struct BatchTally {
   std::size_t logs = 0;
   std::atomic<std::size_t> done{0};
-  std::atomic<std::size_t> failed{0};
+  std::atomic<std::size_t> succeeded{0};
   std::atomic<std::size_t> skipped{0};
   std::atomic<std::size_t> files{0};
   std::atomic<std::uint64_t> bytes{0};
 };
 
-// Returns the counts of `tally` now.
+// Returns the counts of `tally` now, without the failures.
 BatchCounts CountsNow(const BatchTally& tally);
 
 // Returns the progress display after `seconds`: "12/120 logs  34.5 MB/s  0:07 left".

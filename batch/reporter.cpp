@@ -1,5 +1,7 @@
 #include "reporter.h"
 
+#include <new>
+
 #include "error_stream.h"
 #include "message_text.h"
 
@@ -32,7 +34,23 @@ void StartReporter(Reporter& reporter, bool quiet) {
 
 void ReportFailure(Reporter& reporter, std::string_view nameBytes, std::string_view reason) {
   reporter.failures.fetch_add(1, std::memory_order_relaxed);
-  const std::string line = FailureLine(nameBytes, reason);
+  std::string line;
+  try {
+    line = FailureLine(nameBytes, reason);
+  } catch (const std::bad_alloc&) {
+    // With no memory for the line, its parts go out one by one, the name as it is.
+    // The progress display, if any, stays on a line of its own and is drawn again at the next tick.
+    const std::lock_guard<std::mutex> hold(reporter.lock);
+    if (!reporter.progressShown.empty()) {
+      WriteErrorText("\n");
+      reporter.progressShown.clear();
+    }
+    for (const std::string_view part : {std::string_view("tezconv: "), nameBytes,
+                                        std::string_view(": "), reason, std::string_view("\n")}) {
+      WriteErrorText(part);
+    }
+    return;
+  }
   const std::lock_guard<std::mutex> hold(reporter.lock);
   WriteLineLocked(reporter, line);
 }

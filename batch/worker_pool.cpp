@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -33,7 +34,12 @@ void RunWorkers(std::size_t count, unsigned jobs,
   pool.count = count;
   const std::size_t threads = jobs < count ? jobs : count;
   std::vector<std::thread> workers;
-  workers.reserve(threads);
+  try {
+    workers.reserve(threads);
+  } catch (const std::bad_alloc&) {
+    Work(pool, 0, work);
+    return;
+  }
   for (unsigned worker = 0; worker < threads; ++worker) {
     {
       const std::lock_guard<std::mutex> hold(pool.lock);
@@ -46,8 +52,9 @@ void RunWorkers(std::size_t count, unsigned jobs,
         --pool.running;
         pool.finished.notify_all();
       });
-    } catch (const std::system_error&) {
-      // The threads started so far do all the work.
+    } catch (const std::exception&) {
+      // No thread to be had (std::system_error) or no memory for one (std::bad_alloc): the
+      // threads started so far do all the work.
       const std::lock_guard<std::mutex> hold(pool.lock);
       --pool.running;
       break;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "convert.h"
+#include "format_table.h"
 #include "info.h"
 #include "log_options.h"
 #include "plot.h"
@@ -57,10 +58,14 @@ void AddOutputDirectoryOption(CLI::App& app, std::string& directory) {
 
 void AddOptions(CLI::App& app, ConvertOptions& options) {
   AddLogOptions(app, options.logs);
-  app.add_option("-f,--format", options.format,
-                 "csv: a table of the samples; slots: the dialogue's two files per channel")
-      ->type_name("csv|slots")
-      ->check(CLI::IsMember({"csv", "slots"}).description(""));
+  std::vector<std::string> formats;
+  for (const OutputFormat& format : OutputFormats()) {
+    formats.emplace_back(format.name);
+  }
+  options.format = formats.front();
+  app.add_option("-f,--format", options.format, FormatHelp())
+      ->type_name(FormatNames())
+      ->check(CLI::IsMember(formats).description(""));
   app.add_flag("--raw", options.raw, "the CSV holds the raw counts, not the engineering values");
   app.add_option("--rate", options.rate,
                  "samples per second: the CSV gains a time_s column, sample / HZ")

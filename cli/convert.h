@@ -7,7 +7,7 @@
 
 struct ConvertOptions {
   LogOptions logs;
-  std::string format = "csv";  // csv or slots
+  std::string format = "csv";  // a format of format_table.cpp
   bool raw = false;
   std::string rate;  // "" for no time column
   bool decimalComma = false;

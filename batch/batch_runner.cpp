@@ -1,0 +1,228 @@
+#include "batch_runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+
+#include "batch_progress.h"
+#include "interrupts.h"
+#include "log_layout.h"
+#include "native_text.h"
+#include "worker_pool.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The logs' outcomes, each handed on once every earlier log's has been.
+struct LogOrder {
+  std::mutex lock;
+  std::vector<LogOutcome> outcomes;  // by log
+  std::vector<bool> finished;
+  std::size_t next = 0;  // the first log not yet handed on
+};
+
+struct Batch {
+  explicit Batch(const BatchCommand& given) : command(given) {}
+  const BatchCommand& command;
+  Reporter reporter;
+  BatchTally tally;
+  OutputDirectory directory;
+  bool withDirectory = false;
+  std::vector<LogEntry> logs;
+  LogIdentities logIdentities;
+  std::vector<BatchWorker> workers;
+  LogOrder order;
+};
+
+// Makes the worker's memory. Returns false, holding none, when there is none to be had.
+bool PrepareWorker(const Batch& batch, BatchWorker& worker) {
+  // The standard containers report a want of memory by throwing; it goes no further than here.
+  try {
+    worker.log.resize(kLogBytes);
+    worker.outputNames.reserve(batch.command.outputsPerLog);
+    worker.outputs.files.reserve(batch.command.outputsPerLog);
+    if (batch.command.prepareWorker && !batch.command.prepareWorker(worker)) {
+      worker = BatchWorker{};
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    worker = BatchWorker{};
+    return false;
+  }
+  worker.prepared = true;
+  return true;
+}
+
+// A failed outcome with no reason stands for a want of memory: telling it takes none.
+LogOutcome NoMemory() {
+  LogOutcome outcome;
+  outcome.result = LogResult::kFailed;
+  return outcome;
+}
+
+LogOutcome WorkOnLog(Batch& batch, unsigned workerIndex, std::size_t item) {
+  BatchWorker& worker = batch.workers[workerIndex];
+  if (!worker.prepared && !PrepareWorker(batch, worker)) {
+    return NoMemory();
+  }
+  try {
+    BatchLog log{batch.logs[item],
+                 item,
+                 worker,
+                 batch.withDirectory ? &batch.directory : nullptr,
+                 batch.logIdentities,
+                 batch.reporter};
+    return batch.command.workOnLog(log);
+  } catch (const std::bad_alloc&) {
+    return NoMemory();
+  }
+}
+
+// The bytes of a path for a message: on POSIX the path itself, so that telling a want of memory
+// takes none.
+std::string_view PathBytes(const std::string& path) {
+  return path;
+}
+template <class WidePath>
+std::string PathBytes(const WidePath& path) {
+  return NameBytes(path);
+}
+
+// Hands on, in the logs' order, every outcome now due: the command's part, then the failure line.
+void Finish(Batch& batch, std::size_t item, LogOutcome outcome) {
+  LogOrder& order = batch.order;
+  const std::lock_guard<std::mutex> hold(order.lock);
+  order.outcomes[item] = std::move(outcome);
+  order.finished[item] = true;
+  for (; order.next < order.finished.size() && order.finished[order.next]; ++order.next) {
+    LogOutcome& due = order.outcomes[order.next];
+    if (batch.command.inOrder) {
+      try {
+        batch.command.inOrder(order.next, due, batch.reporter);
+      } catch (const std::bad_alloc&) {
+        due = NoMemory();
+      }
+    }
+    if (due.result == LogResult::kFailed) {
+      const std::string_view reason =
+          due.reason.empty() ? std::string_view(batch.command.noMemoryForLog) : due.reason;
+      try {
+        ReportFailure(batch.reporter, PathBytes(batch.logs[order.next].path), reason);
+      } catch (const std::bad_alloc&) {
+        ReportFailure(batch.reporter, "a log", reason);
+      }
+    }
+    if (!batch.command.atEnd) {
+      due = LogOutcome{};
+    }
+  }
+}
+
+void Tally(Batch& batch, const LogOutcome& outcome) {
+  BatchTally& tally = batch.tally;
+  tally.files.fetch_add(outcome.files, std::memory_order_relaxed);
+  if (outcome.result == LogResult::kDone) {
+    tally.succeeded.fetch_add(1, std::memory_order_relaxed);
+    // The bytes read, as convert counts them, not those of a longer file.
+    tally.bytes.fetch_add(std::min<std::uint64_t>(outcome.bytes, kLogBytes),
+                          std::memory_order_relaxed);
+  } else if (outcome.result == LogResult::kSkipped) {
+    tally.skipped.fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+void End(Batch& batch) {
+  std::vector<LogRecord> records;
+  records.reserve(batch.logs.size());
+  for (std::size_t i = 0; i < batch.logs.size(); ++i) {
+    records.push_back({batch.logs[i], LogName(batch.logs[i].path), batch.order.outcomes[i]});
+  }
+  BatchEnd end{records, batch.withDirectory ? &batch.directory : nullptr, batch.reporter};
+  batch.command.atEnd(end);
+}
+
+}  // namespace
+
+int RunBatch(const BatchCommand& command) {
+  const Clock::time_point start = Clock::now();
+  Batch batch(command);
+  const LogOptions& options = *command.logs;
+  StartReporter(batch.reporter, options.quiet || command.hideProgress);
+  batch.withDirectory = command.outputDirectory != nullptr;
+  const std::string directoryShown = !batch.withDirectory               ? ""
+                                     : command.outputDirectory->empty() ? "."
+                                                                        : *command.outputDirectory;
+  if (batch.withDirectory) {
+    std::string reason;
+    // A test hook: named temporaries also where the system has unnamed ones.
+    batch.directory.namedOnly = std::getenv("TEZCONV_NAMED_TEMPORARIES") != nullptr;
+    if (!OpenOutputDirectory(NativeName(directoryShown), batch.directory, reason)) {
+      ReportFailure(batch.reporter, directoryShown, "cannot be the output directory: " + reason);
+      return ExitStatus(batch.reporter);
+    }
+  }
+  batch.logs = ListLogs(options, batch.reporter);
+  if (batch.withDirectory) {
+    batch.logIdentities = IdentitiesOf(batch.logs);
+  }
+  if (command.outputKey) {
+    RemoveOutputClashes(batch.logs, command.outputKey, batch.reporter);
+  }
+  batch.tally.logs = batch.logs.size();
+  batch.order.outcomes.resize(batch.logs.size());
+  batch.order.finished.resize(batch.logs.size());
+
+  const unsigned jobs = static_cast<unsigned>(
+      std::min<std::size_t>(JobsToRun(options), std::max<std::size_t>(batch.logs.size(), 1)));
+  const auto endDirectory = [&batch] {
+    if (batch.withDirectory) {
+      CloseOutputDirectory(batch.directory);
+    }
+  };
+  if (command.prepareCall && !command.prepareCall()) {
+    ReportFailure(batch.reporter, directoryShown, command.noMemoryForCall);
+    endDirectory();
+    return ExitStatus(batch.reporter);
+  }
+  if (batch.withDirectory) {
+    if (!PrepareLiveTemporaries(jobs * command.outputsPerLog, batch.directory.live)) {
+      ReportFailure(batch.reporter, directoryShown, command.noMemoryForCall);
+      endDirectory();
+      return ExitStatus(batch.reporter);
+    }
+    CatchInterrupts();
+  }
+  // Each worker makes its memory on its own thread: filling it all here first would hold up
+  // every thread's start by the others' pages.
+  batch.workers.resize(jobs);
+  RunWorkers(
+      batch.logs.size(), jobs,
+      [&batch](unsigned worker, std::size_t item) {
+        if (Interrupted()) {
+          return;
+        }
+        LogOutcome outcome = WorkOnLog(batch, worker, item);
+        if (outcome.result == LogResult::kInterrupted) {
+          return;
+        }
+        Tally(batch, outcome);
+        Finish(batch, item, std::move(outcome));
+        batch.tally.done.fetch_add(1, std::memory_order_relaxed);
+      },
+      ProgressTick(batch.reporter, batch.tally, start), std::chrono::milliseconds(200));
+  if (command.atEnd && !Interrupted()) {
+    End(batch);
+  }
+  ClearProgress(batch.reporter);
+  if (batch.withDirectory) {
+    EndInterrupts();
+  }
+  endDirectory();
+  if (command.verb != nullptr && !options.quiet) {
+    ReportSummary(batch.reporter, batch.tally, command.verb, start);
+  }
+  return ExitStatus(batch.reporter);
+}

@@ -1,0 +1,95 @@
+#include "csv_format.h"
+
+#include <new>
+
+#include "csv_rows.h"
+#include "output_names.h"
+
+namespace {
+
+// Rows of CSV made and written at a time: a chunk of all 24 channels stays near 200 KB.
+constexpr int kChunkSamples = 1000;
+
+struct CsvShared {
+  CsvFormat format;
+  CsvValueTexts texts;
+};
+
+struct CsvScratch {
+  std::vector<char> rows;
+  std::vector<CsvColumn> columns;
+};
+
+}  // namespace
+
+std::size_t CsvOutputsMax(const FormatSettings&) {
+  return 1;
+}
+
+void NameCsvOutputs(const FormatSettings&, const TezString& logName, std::uint16_t,
+                    std::vector<TezString>& names) {
+  names.clear();
+  names.push_back(NameWithExtension(logName, "csv"));
+}
+
+bool PrepareCsvCall(FormatCall& call) {
+  try {
+    auto shared = std::make_shared<CsvShared>();
+    shared->format.raw = call.settings.raw;
+    shared->format.decimalComma = call.settings.decimalComma;
+    shared->format.header = call.settings.header;
+    shared->format.rate = call.settings.rate;
+    BuildCsvValueTexts(shared->texts, shared->format);
+    call.shared = std::move(shared);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool PrepareCsvScratch(const FormatCall& call, FormatScratch& scratch) {
+  const auto& shared = *static_cast<const CsvShared*>(call.shared.get());
+  try {
+    auto own = std::make_shared<CsvScratch>();
+    own->rows.resize(static_cast<std::size_t>(kChunkSamples) *
+                     CsvRowBytesMax(call.settings.columns.size(), shared.format));
+    own->columns.reserve(call.settings.columns.size());
+    scratch.own = std::move(own);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool WriteCsvOutput(const FormatCall& call, FormatScratch& scratch, const LogToWrite& log,
+                    std::size_t, OutputSink& sink, std::string& reason) {
+  const auto& shared = *static_cast<const CsvShared*>(call.shared.get());
+  auto& own = *static_cast<CsvScratch*>(scratch.own.get());
+  own.columns.clear();  // within the room reserved: no allocation
+  for (const ChannelPick& column : log.columns) {
+    own.columns.push_back({column.position, column.channel,
+                           std::uint32_t{log.id} + static_cast<std::uint32_t>(column.position)});
+  }
+  std::string header;
+  try {
+    header = CsvHeader(own.columns, shared.format);
+  } catch (const std::bad_alloc&) {
+    reason = "no memory for its header";
+    return false;
+  }
+  if (!AppendToSink(sink, header, reason)) {
+    return false;
+  }
+  for (int first = 0; first < log.samples; first += kChunkSamples) {
+    const int end = first + kChunkSamples < log.samples ? first + kChunkSamples : log.samples;
+    const char* rowsEnd = WriteCsvRows(own.rows.data(), log.bytes.data(), first, end, own.columns,
+                                       shared.format, shared.texts);
+    if (!AppendToSink(
+            sink,
+            std::string_view(own.rows.data(), static_cast<std::size_t>(rowsEnd - own.rows.data())),
+            reason)) {
+      return false;
+    }
+  }
+  return true;
+}

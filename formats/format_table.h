@@ -1,0 +1,33 @@
+// The output formats `convert -f` takes, one row each in format_table.cpp: nothing else knows
+// their list.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "output_format.h"
+
+// Returns every format, the default first.
+std::span<const OutputFormat> OutputFormats();
+
+// Returns the format named `name`, or null.
+const OutputFormat* FindOutputFormat(std::string_view name);
+
+// Returns the formats' names between '|': "csv|slots".
+std::string FormatNames();
+
+// Returns -f's help: "csv: a table of the samples; slots: ...".
+std::string FormatHelp();
+
+// Returns the options that shape some formats only, each with its flag, in the order a usage
+// error names them.
+struct FormatOptionFlag {
+  FormatOption option;
+  const char* flag;  // "--raw"
+};
+std::span<const FormatOptionFlag> FormatOptionFlags();
+
+// Returns "" when each option of `given` (FormatOption bits) applies to `format`, else the usage
+// error for the first that does not: "--raw applies to the csv format only".
+std::string FormatOptionProblem(const OutputFormat& format, unsigned given);

@@ -1,0 +1,63 @@
+#include "format_table.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string SourceFile(const char* name) {
+  std::ifstream in(std::filesystem::path(TEZCONV_SOURCE_DIR) / name, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(FormatTable, NamesAndHelpFromTheRows) {
+  EXPECT_EQ(FormatNames(), "csv|slots");
+  EXPECT_EQ(FormatHelp(),
+            "csv: a table of the samples; slots: the dialogue's two files per channel");
+  EXPECT_STREQ(OutputFormats().front().name, "csv");
+  EXPECT_EQ(FindOutputFormat("slots"), &OutputFormats()[1]);
+  EXPECT_EQ(FindOutputFormat("xml"), nullptr);
+}
+
+TEST(FormatTable, TheManPageAndTheDocsListEveryFormat) {
+  // The man page's -f line and the command-line document's help both list the table's formats.
+  std::string manList;
+  for (const OutputFormat& format : OutputFormats()) {
+    manList += (manList.empty() ? "" : "|") + std::string("\\fB") + format.name + "\\fP";
+  }
+  EXPECT_NE(SourceFile("docs/tezconv.1").find(".BR \\-f \", \" \\-\\-format \" " + manList + "\""),
+            std::string::npos)
+      << manList;
+  const std::string docs = SourceFile("docs/command-line.md");
+  EXPECT_NE(docs.find("-f,--format " + FormatNames()), std::string::npos);
+  for (const OutputFormat& format : OutputFormats()) {
+    SCOPED_TRACE(format.name);
+    EXPECT_NE(docs.find("`-f " + std::string(format.name) + "`"), std::string::npos);
+  }
+}
+
+TEST(FormatTable, AnOptionOfOtherFormatsIsNamed) {
+  const OutputFormat& csv = *FindOutputFormat("csv");
+  const OutputFormat& slots = *FindOutputFormat("slots");
+  EXPECT_EQ(FormatOptionProblem(csv, kRawOption | kRateOption | kNoHeaderOption), "");
+  EXPECT_EQ(FormatOptionProblem(slots, 0), "");
+  const struct {
+    unsigned given;
+    const char* problem;
+  } cases[] = {
+      {kRawOption, "--raw applies to the csv format only"},
+      {kRateOption | kNoHeaderOption, "--rate applies to the csv format only"},
+      {kDecimalCommaOption, "--decimal-comma applies to the csv format only"},
+      {kNoHeaderOption, "--no-header applies to the csv format only"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatOptionProblem(slots, c.given), c.problem);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,82 @@
+// An output format of `convert`: what it names a log's outputs and how it writes them. Each
+// format is one file of functions and one row of format_table.cpp; the runner does the rest
+// (temporaries, names, failures). A format may keep a state shared by the whole call (made once
+// before any worker starts, read-only afterwards) and a scratch of each worker (made on the
+// worker's own thread before its first log, used by that thread alone).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "log_layout.h"
+#include "log_start.h"
+#include "output_sink.h"
+#include "tez_char.h"
+
+// The options that shape some formats only; a format's row says which apply to it, and any
+// other given with it is a wrong command line.
+enum FormatOption : unsigned {
+  kRawOption = 1U << 0,           // --raw
+  kRateOption = 1U << 1,          // --rate
+  kDecimalCommaOption = 1U << 2,  // --decimal-comma
+  kNoHeaderOption = 1U << 3,      // --no-header
+};
+
+// What the command line says about the outputs, the same for every log of the call.
+struct FormatSettings {
+  std::vector<ChannelPick> columns;  // first module before second, channels ascending
+  bool raw = false;
+  double rate = 0.0;  // > 0 for a time column
+  bool decimalComma = false;
+  bool header = true;
+};
+
+// The call's settings and the format's state shared by all workers.
+struct FormatCall {
+  FormatSettings settings;
+  std::shared_ptr<void> shared;  // the format's own, from its prepareCall
+};
+
+// A worker's own memory for the format, null until its first log.
+struct FormatScratch {
+  std::shared_ptr<void> own;
+};
+
+// A log read whole, as a writer sees it.
+struct LogToWrite {
+  std::span<const std::uint8_t> bytes;  // kLogBytes, zero past the log's own
+  std::uint64_t size = 0;               // the log's bytes
+  int samples = 0;                      // whole samples, 1 to kSampleCount
+  TezString name;                       // the last component of its path
+  std::uint16_t id = 0;                 // the first module's number, from the name
+  std::optional<LogStart> start;        // from the name
+  std::span<const ChannelPick> columns;
+};
+
+struct OutputFormat {
+  const char* name;  // as -f takes it
+  const char* help;  // what it writes, for -f's help: "a table of the samples"
+  unsigned options;  // the FormatOption bits that apply to it
+  // The most outputs a log has with `settings`.
+  std::size_t (*outputsMax)(const FormatSettings& settings);
+  // Sets `names` to the outputs' names of the log named `logName` whose first module is `id`,
+  // in the order they are written.
+  void (*nameOutputs)(const FormatSettings& settings, const TezString& logName, std::uint16_t id,
+                      std::vector<TezString>& names);
+  // Makes `call.shared`, on the calling thread before any worker starts. Returns false when there
+  // is no memory for it. Throws nothing.
+  bool (*prepareCall)(FormatCall& call);
+  // Makes `scratch.own` on the worker's thread. Returns false, holding nothing, when there is no
+  // memory for it. Throws nothing.
+  bool (*prepareScratch)(const FormatCall& call, FormatScratch& scratch);
+  // Appends output `index` of `log` to `sink`, the outputs of a log in order, one after the other
+  // on one thread. A format that makes a whole file in memory appends it at once. Returns false
+  // with a reason. Throws nothing: a want of memory is a reason.
+  bool (*write)(const FormatCall& call, FormatScratch& scratch, const LogToWrite& log,
+                std::size_t index, OutputSink& sink, std::string& reason);
+};
