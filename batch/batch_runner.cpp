@@ -10,6 +10,7 @@
 #include "interrupts.h"
 #include "log_layout.h"
 #include "native_text.h"
+#include "output_directory_failure.h"
 #include "worker_pool.h"
 
 namespace {
@@ -160,7 +161,8 @@ int RunBatch(const BatchCommand& command) {
     // A test hook: named temporaries also where the system has unnamed ones.
     batch.directory.namedOnly = std::getenv("TEZCONV_NAMED_TEMPORARIES") != nullptr;
     if (!OpenOutputDirectory(NativeName(directoryShown), batch.directory, reason)) {
-      ReportFailure(batch.reporter, directoryShown, "cannot be the output directory: " + reason);
+      ReportFailure(batch.reporter, directoryShown,
+                    OutputDirectoryFailure(NativeName(directoryShown), reason));
       return ExitStatus(batch.reporter);
     }
   }
