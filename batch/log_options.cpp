@@ -77,8 +77,10 @@ std::string ParseJobs(std::string_view text, unsigned& jobs) {
     }
   }
   if (!digits || value < 1 || value > kJobsMax) {
-    return "'" + std::string(text) + "' is not a whole number of jobs 1-" +
-           std::to_string(kJobsMax);
+    std::string problem = "'";
+    problem.append(text);
+    problem += "' is not a whole number of jobs 1-" + std::to_string(kJobsMax);
+    return problem;
   }
   jobs = value;
   return "";
