@@ -46,6 +46,10 @@ std::string FirstArgumentProblem(const CLI::App& app, const std::vector<std::str
   }
   // "--jobs=4" and "-qj4" name their option by what comes before "=", and by their first letter.
   const std::string name = first[1] == '-' ? first.substr(0, first.find('=')) : first.substr(0, 2);
+  // Every command has -h and --help too: here they are the program's own.
+  if (name == "-h" || name == "--help") {
+    return "";
+  }
   for (const CLI::App* sub : app.get_subcommands({})) {
     if (sub->get_option_no_throw(name) != nullptr) {
       const auto command = std::find_if(arguments.begin(), arguments.end(), IsCommand);

@@ -35,6 +35,7 @@ TEST(ParseCommandLine, WhatRunsAndWhatIsPrinted) {
       {{"convert", "-f", "slots", "--no-header", "x"}, 2, false, "", "tezconv: --no-header"},
       {{"--help"}, 0, false, "Converts sample logs", ""},
       {{"-h"}, 0, false, "Converts sample logs", ""},
+      {{"-hq"}, 0, false, "Converts sample logs", ""},
       {{"convert", "--help"}, 0, false, "convert logs into CSV", ""},
       {{"convert", "x", "--help"}, 0, false, "convert logs into CSV", ""},
       {{"--version"}, 0, false, "tezconv 1.", ""},
