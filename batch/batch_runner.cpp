@@ -10,6 +10,7 @@
 #include "interrupts.h"
 #include "log_layout.h"
 #include "native_text.h"
+#include "output_directory_failure.h"
 #include "worker_pool.h"
 
 namespace {
@@ -83,7 +84,7 @@ LogOutcome WorkOnLog(Batch& batch, unsigned workerIndex, std::size_t item) {
 
 // The bytes of a path for a message: on POSIX the path itself, so that telling a want of memory
 // takes none.
-std::string_view PathBytes(const std::string& path) {
+[[maybe_unused]] std::string_view PathBytes(const std::string& path) {
   return path;
 }
 template <class WidePath>
@@ -160,7 +161,8 @@ int RunBatch(const BatchCommand& command) {
     // A test hook: named temporaries also where the system has unnamed ones.
     batch.directory.namedOnly = std::getenv("TEZCONV_NAMED_TEMPORARIES") != nullptr;
     if (!OpenOutputDirectory(NativeName(directoryShown), batch.directory, reason)) {
-      ReportFailure(batch.reporter, directoryShown, "cannot be the output directory: " + reason);
+      ReportFailure(batch.reporter, directoryShown,
+                    OutputDirectoryFailure(NativeName(directoryShown), reason));
       return ExitStatus(batch.reporter);
     }
   }

@@ -3,6 +3,7 @@
 #include "interrupts.h"
 #include "message_text.h"
 #include "native_text.h"
+#include "output_names.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ std::string UnusableOutputName(const OutputDirectory& directory,
   std::string reason;
   for (const TezString& name : names) {
     if (!OutputNameUsable(directory, name, reason)) {
-      return "cannot name " + Shown(name) + ": " + reason;
+      return OutputFailure("cannot name", directory.path, name, reason);
     }
   }
   return "";
@@ -92,7 +93,7 @@ OutputsWritten WriteLogOutputs(
     }
     if (!WriteOne(directory, outputs.files[i], i, write, reason)) {
       discardUpTo(i);
-      failure = "cannot write " + Shown(names[i]) + ": " + reason;
+      failure = OutputFailure("cannot write", directory.path, names[i], reason);
       return OutputsWritten::kFailed;
     }
   }
@@ -114,7 +115,7 @@ OutputsWritten WriteLogOutputs(
       ++outputs.named;
     } else {
       committed = false;
-      failure = "cannot name " + Shown(names[i]) + ": " + reason;
+      failure = OutputFailure("cannot name", directory.path, names[i], reason);
     }
   }
   return committed ? OutputsWritten::kNamed : OutputsWritten::kFailed;

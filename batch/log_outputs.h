@@ -22,7 +22,7 @@ std::string OutputOverLog(const OutputDirectory& directory, const std::vector<Te
 bool AllOutputsExist(const OutputDirectory& directory, const std::vector<TezString>& names);
 
 // Returns "" when every name of `names` could be taken by a finished output, else the reason
-// ("cannot name <name>: ...").
+// ("cannot name <path>: ...", the name with the directory's path before it).
 std::string UnusableOutputName(const OutputDirectory& directory,
                                const std::vector<TezString>& names);
 
@@ -35,7 +35,8 @@ struct LogOutputs {
 };
 
 // Writes output i of `names` by `write(i, sink, reason)` into a temporary, then names them all.
-// Returns kFailed with `failure` ("cannot write <name>: ..." or "cannot name <name>: ...") and
+// Returns kFailed with `failure` ("cannot write <path>: ..." or "cannot name <path>: ...", the
+// name with the directory's path before it, see OutputFailure) and
 // kInterrupted when an ending signal came before the names began to change; neither leaves a
 // temporary behind.
 OutputsWritten WriteLogOutputs(

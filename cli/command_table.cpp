@@ -42,10 +42,14 @@ void AddLogOptions(CLI::App& app, LogOptions& options,
         std::array<bool, kChannelsPerModule> channels{};
         return ParseChannels(text, channels);
       });
-  app.add_option("-j,--jobs", options.jobs,
-                 "logs worked on at once (default: the machine's hardware threads)")
+  app.add_option_function<std::string>(
+         "-j,--jobs", [&options](const std::string& text) { ParseJobs(text, options.jobs); },
+         "logs worked on at once (default: the machine's hardware threads)")
       ->type_name("N")
-      ->check(CLI::Range(1U, kJobsMax).description(""));
+      ->check([](const std::string& text) {
+        unsigned jobs = 0;
+        return ParseJobs(text, jobs);
+      });
   app.add_flag("-q,--quiet", options.quiet, quietHelp);
 }
 

@@ -61,6 +61,8 @@ TEST(ConvertCommandLine, OutcomesOfCommandLines) {
       {kLogName, FullRangeLog()},
       {"vemo07_short.txt", shortLog},
       {"tiny.txt", std::string(47, 'x')},
+      {"one.txt", "x"},
+      {"blanks.list", "  \n\xc2\xa0\n"},
       {"logs/vemo01_a.txt", ConstantLog(1)},
       {"logs/vemo02_b.dat", ConstantLog(2)},
       {"logs/notalog.txt", ConstantLog(3)},
@@ -116,6 +118,18 @@ TEST(ConvertCommandLine, OutcomesOfCommandLines) {
        1,
        "tezconv: tiny.txt: its size is 47 bytes, less than one sample",
        {}},
+      {"one byte", {"-q", "one.txt"}, 1, "tezconv: one.txt: its size is 1 byte, not 2,880,000", {}},
+      {"one byte, --partial",
+       {"-q", "--partial", "one.txt"},
+       1,
+       "tezconv: one.txt: its size is 1 byte, less than one sample",
+       {}},
+      {"a list's lines of blanks",
+       {"-q", "--files-from", "blanks.list"},
+       1,
+       "tezconv: \\x20\\x20: No such file or directory\ntezconv: \\u00a0: No such file or "
+       "directory\n",
+       {}},
       {"not a regular file", {"-q", "/dev/null"}, 1, "tezconv: /dev/null: not a regular file", {}},
       {"--help", {"--help"}, 0, "", {}, "convert logs into CSV"},
       {"no log", {}, 2, "tezconv: no log given\nusage: tezconv convert", {}},
@@ -124,7 +138,27 @@ TEST(ConvertCommandLine, OutcomesOfCommandLines) {
       {"channel 12", {"-c", "12", kLogName}, 2, "tezconv: --channel: channels must be 0-11", {}},
       {"channel range backwards", {"-c", "5-2", kLogName}, 2, "tezconv: --channel:", {}},
       {"channel list with a gap", {"-c", "1,,2", kLogName}, 2, "tezconv: --channel:", {}},
-      {"zero jobs", {"-j", "0", kLogName}, 2, "tezconv: --jobs:", {}},
+      {"zero jobs",
+       {"-j", "0", kLogName},
+       2,
+       "tezconv: --jobs: '0' is not a whole number of jobs 1-256\n",
+       {}},
+      {"jobs in hexadecimal",
+       {"-j", "0x10", kLogName},
+       2,
+       "tezconv: --jobs: '0x10' is not a whole number of jobs 1-256\n",
+       {}},
+      {"jobs not whole",
+       {"-j", "1.5", kLogName},
+       2,
+       "tezconv: --jobs: '1.5' is not a whole number of jobs 1-256\n",
+       {}},
+      {"jobs with a leading zero, decimal", {"-q", "-j", "08", kLogName}, 0, "", {csv}},
+      {"an option twice",
+       {"-m", "0", "--module", "1", kLogName},
+       2,
+       "tezconv: --module is given twice; it takes one value\nusage: tezconv convert",
+       {}},
       {"rate zero", {"--rate", "0", kLogName}, 2, "tezconv: --rate: the rate must be", {}},
       {"rate not a number", {"--rate", "fast", kLogName}, 2, "tezconv: --rate:", {}},
       {"rate infinite", {"--rate", "inf", kLogName}, 2, "tezconv: --rate:", {}},
@@ -368,7 +402,8 @@ TEST(ConvertFaults, AFullDiskFailsOneLogAndKeepsItsOldOutput) {
         Convert(dir.path, {"-j", "1", "-o", "out", "vemo01_a.txt", "vemo02_b.txt", "vemo03_c.txt"},
                 options);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.errors.substr(0, 52), "tezconv: vemo02_b.txt: cannot write vemo02_b.csv: Fi")
+    // The failure names the output's directory, not only the output.
+    EXPECT_EQ(run.errors.substr(0, 56), "tezconv: vemo02_b.txt: cannot write out/vemo02_b.csv: Fi")
         << run.errors;
     EXPECT_NE(run.errors.find("converted 2 logs (5.8 MB) into 2 files in "), std::string::npos)
         << run.errors;
@@ -377,6 +412,32 @@ TEST(ConvertFaults, AFullDiskFailsOneLogAndKeepsItsOldOutput) {
     EXPECT_EQ(ReadBytes(dir.path / "out/vemo02_b.csv"), "old output");
     EXPECT_EQ(Lines(ReadBytes(dir.path / "out/vemo03_c.csv")).size(), 1U + kLogSamples);
   }
+}
+
+TEST(ConvertFaults, AnOutputDirectoryThatCannotBeSaysWhy) {
+  const ScratchDirectory dir;
+  Put(dir.path / kLogName, ConstantLog(1));
+  Put(dir.path / "file", "x");
+  fs::create_directory_symlink("nowhere", dir.path / "dangling");
+  struct Case {
+    const char* directory;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"dangling", "it is a dangling symbolic link"},
+      {"dangling/a/b", "dangling is a dangling symbolic link"},
+      {"file", "Not a directory"},
+      {"file/a", "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    const ProgramResult run = Convert(dir.path, {"-q", "-o", c.directory, kLogName});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors, "tezconv: " + std::string(c.directory) +
+                              ": cannot be the output directory: " + c.why + "\n");
+  }
+  // Nothing made, not even where the link leads.
+  EXPECT_EQ(NamesIn(dir.path), (std::set<std::string>{kLogName, "file"}));
+  EXPECT_TRUE(fs::is_symlink(dir.path / "dangling"));
 }
 
 TEST(ConvertFaults, AnInterruptLeavesNoTemporary) {
@@ -557,7 +618,7 @@ TEST(ConvertFaults, ANameHeldByADirectoryLeavesAllTheLogsOldOutputs) {
       Convert(dir.path, {"-q", "-f", "slots", "-m", "0", "-c", "0,1", "-o", "out", "vemo00_a.txt"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.errors,
-            "tezconv: vemo00_a.txt: cannot name module0_ch1_eng_vemo00_a.txt: a directory has "
+            "tezconv: vemo00_a.txt: cannot name out/module0_ch1_eng_vemo00_a.txt: a directory has "
             "that name\n");
   EXPECT_EQ(NamesIn(dir.path / "out"), (std::set<std::string>{"module0_ch0_eng_vemo00_a.txt",
                                                               "module0_ch1_raw_vemo00_a.txt"}));

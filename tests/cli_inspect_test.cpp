@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -456,7 +457,7 @@ TEST(PlotCommand, AFullDiskLeavesTheOldSheetAndNoTemporary) {
   const ProgramResult run = RunCommand(
       dir.path, "plot", {"-q", "-o", "out", "vemo01_short.txt", "vemo02_full.txt"}, options);
   EXPECT_EQ(run.exitCode, 1);
-  const std::string failure = "tezconv: vemo02_full.txt: cannot write vemo02_full.svg: ";
+  const std::string failure = "tezconv: vemo02_full.txt: cannot write out/vemo02_full.svg: ";
   EXPECT_EQ(run.errors.substr(0, failure.size()), failure) << run.errors;
   EXPECT_EQ(NamesIn(dir.path / "out"),
             (std::set<std::string>{"vemo01_short.svg", "vemo02_full.svg"}));
@@ -535,6 +536,28 @@ TEST(AllCommands, OutputsBesideTheLogsAreNoLogsAndALinkIsALogOfItsOwn) {
     }
   }
   EXPECT_EQ(listed, logs);
+}
+
+// A line of a list longer than any path fails on a short line of its own, whatever its length; the
+// logs of the other lines are done.
+TEST(AllCommands, AListsLineLongerThanAnyPathFailsShort) {
+  const ScratchDirectory dir;
+  Put(dir.path / kLogName, ConstantLog(5));
+  const std::string start = "vemo" + std::string(36, 'a');
+  Put(dir.path / "list", start + std::string(10000000 - start.size(), 'a') + "\n" + kLogName +
+                             "\n" + std::string(PATH_MAX, 'b') + "\r\n");
+  const std::string failures =
+      "tezconv: list: line 1 is longer than a path can be: 10,000,000 bytes, starting " + start +
+      "...\ntezconv: list: line 3 is longer than a path can be: 4,096 bytes, starting " +
+      std::string(40, 'b') + "...\n";
+  for (const char* command : {"convert", "info", "plot"}) {
+    SCOPED_TRACE(command);
+    const ProgramResult run = RunCommand(dir.path, command, {"-q", "--files-from", "list"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors, failures);
+  }
+  EXPECT_TRUE(fs::exists(dir.path / "vemo00_20140302103951.csv"));
+  EXPECT_TRUE(fs::exists(dir.path / "vemo00_20140302103951.svg"));
 }
 
 }  // namespace

@@ -296,6 +296,10 @@ std::string ConvertFailures() {
        {{kLogName, ToolLog()}, {"old/" + kLogName, ToolLog()}}},
       {{"-q", "-c", "12", kLogName}, sample},
       {{"-q", "-m", "2", kLogName}, sample},
+      {{"-q", "-j", "0x10", kLogName}, sample},
+      {{"-q", "-m", "0", "-m", "1", kLogName}, sample},
+      {{"-q", "-o", "out", kLogName},
+       {{kLogName, ToolLog()}, {"out/vemo00_20140302103951.csv/file", "x"}}},
       {{"-q"}, sample},
   };
   std::string table = "| command | exit status | standard error |\n|---|---|---|\n";
