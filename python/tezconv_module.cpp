@@ -53,6 +53,22 @@ class LogError(Exception):
         return f"{_os.fsdecode(self.path)}: {self.reason}"
 )";
 
+constexpr const char* kReadSource = R"(
+def read(path: "str | bytes | os.PathLike", partial: bool = False) -> "Log":
+    """Reads the log at `path` with the checks of `tezconv convert` and returns a Log.
+
+    path: str, bytes or os.PathLike; give bytes for a name that is not UTF-8.
+    partial: accept a log of another size, as convert's --partial: its whole samples
+        (at most 60,000) are read.
+
+    Raises LogError (with .path and .reason, the reason convert prints) for a log convert
+    would refuse: missing, unreadable, not a regular file (a FIFO or a device is refused at
+    once, never waited for), not 2,880,000 bytes without partial, or less than one sample.
+    The GIL is released while the log is read, so threads read logs at once.
+    """
+    return _read(path, partial)
+)";
+
 [[noreturn]] void RaiseLogError(const py::object& path, const std::string& reason) {
   const py::object type = py::module_::import("tezconv").attr("LogError");
   const py::object error = type(path, reason);
@@ -364,18 +380,11 @@ Raises ValueError for a choice convert would refuse.
       .def("__repr__", &ReprOf)
       .def(py::pickle(&StateOf, &LogFromState));
 
-  m.def("read", &Read, py::arg("path"), py::arg("partial") = false,
-        R"(read(path: str | bytes | os.PathLike, partial: bool = False) -> Log
-
-Reads the log at `path` with the checks of `tezconv convert` and returns a Log.
-
-path: str, bytes or os.PathLike; give bytes for a name that is not UTF-8.
-partial: accept a log of another size, as convert's --partial: its whole samples
-    (at most 60,000) are read, and missing counts are not made up.
-
-Raises LogError (with .path and .reason, the reason convert prints) for a log convert
-would refuse: missing, unreadable, not a regular file (a FIFO or a device is refused at
-once, never waited for), not 2,880,000 bytes without partial, or less than one sample.
-The GIL is released while the log is read, so threads read logs at once.
-)");
+  // read() is a Python function over _read, so that it pickles by its name: pools and clusters
+  // send it to their workers.
+  m.def("_read", &Read, py::arg("path"), py::arg("partial") = false,
+        "_read(path, partial) -> Log\n\nThe reading of read(), which see.");
+  scope["_read"] = m.attr("_read");
+  py::exec(kReadSource, scope);
+  m.attr("read") = scope["read"];
 }
