@@ -10,13 +10,20 @@ FrameColumns ChooseFrameColumns(const std::vector<ChannelPick>& picks, std::uint
     frame.columns.push_back({pick.position, pick.channel,
                              std::uint32_t{id} + static_cast<std::uint32_t>(pick.position)});
   }
-  // The names are the CSV header's, past "sample".
+  // The names are the CSV header's fields after "sample".
   const std::string header = CsvHeader(frame.columns, CsvFormat{});
-  std::size_t begin = header.find(',');
-  while (begin != std::string::npos) {
-    const std::size_t end = header.find_first_of(",\n", begin + 1);
-    frame.names.push_back(header.substr(begin + 1, end - begin - 1));
-    begin = header[end] == ',' ? end : std::string::npos;
+  std::string field;
+  bool first = true;
+  for (const char c : header) {
+    if (c != ',' && c != '\n') {
+      field += c;
+      continue;
+    }
+    if (!first) {
+      frame.names.push_back(field);
+    }
+    first = false;
+    field.clear();
   }
   return frame;
 }

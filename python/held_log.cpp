@@ -4,6 +4,7 @@
 #include <span>
 
 #include "info_report.h"
+#include "log_file.h"
 #include "log_layout.h"
 #include "log_name.h"
 #include "log_options.h"
@@ -17,6 +18,15 @@ bool ReadHeldLog(const TezString& path, bool partial, HeldLog& held, LogRefusal&
   if (!ReadCheckedLog(path, partial, held.buffer, held.log, refusal)) {
     return false;
   }
+  // Only a full log's bytes are read, so with `partial` a longer file reads as a full log: its size
+  // tells them apart, as info reports it.
+  held.fileBytes = held.log.bytes;
+  FileFacts facts;
+  if (partial && held.log.bytes == kLogBytes && IdentifyFile(path, facts) &&
+      facts.identity == held.log.identity) {
+    held.fileBytes = facts.size;
+  }
+  held.complete = held.fileBytes == kLogBytes;
   held.firstModule = LogIdFromName(held.name);
   held.start = LogStartFromName(held.name);
   return true;
@@ -40,9 +50,9 @@ std::string HeldLogInfoJson(const HeldLog& held) {
   LogInfo info;
   info.name = NameBytes(held.name);
   info.path = NameBytes(held.path);
-  info.bytes = held.log.bytes;
+  info.bytes = held.fileBytes;
   info.samples = held.log.samples;
-  info.complete = held.log.complete;
+  info.complete = held.complete;
   info.firstModule = held.firstModule;
   info.start = held.start;
   const std::vector<ChannelPick> picks = ChosenPicks(LogOptions{});

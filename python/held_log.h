@@ -16,9 +16,11 @@ struct HeldLog {
   TezString path;                    // as given
   TezString name;                    // its last component
   std::vector<std::uint8_t> buffer;  // kLogBytes, zero past the log
-  CheckedLog log;
-  std::uint16_t firstModule = 0;  // the id in its name, 0 when none
-  std::optional<LogStart> start;  // the start time in its name
+  CheckedLog log;                    // as convert's checks found it
+  std::uint64_t fileBytes = 0;       // the file's size, as info reports it
+  bool complete = false;             // the file is exactly kLogBytes
+  std::uint16_t firstModule = 0;     // the id in its name, 0 when none
+  std::optional<LogStart> start;     // the start time in its name
   std::once_flag valuesMade;
   std::vector<float> values;  // one per count of the whole samples, once made
 };

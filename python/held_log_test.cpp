@@ -28,7 +28,8 @@ TEST(HeldLog, NameIdAndStartFromTheLastComponent) {
   EXPECT_EQ(held.start->year, 2014);
   EXPECT_EQ(held.start->second, 51);
   EXPECT_EQ(held.log.samples, 10);
-  EXPECT_FALSE(held.log.complete);
+  EXPECT_FALSE(held.complete);
+  EXPECT_EQ(held.fileBytes, 480U);
   const nlohmann::json info = nlohmann::json::parse(HeldLogInfoJson(held));
   EXPECT_EQ(info["samples"], 10);
   EXPECT_EQ(info["first_module"], 7);

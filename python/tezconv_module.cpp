@@ -260,13 +260,13 @@ std::string ReprOf(const PyLog& log) {
   return "<tezconv.Log " + py::repr(name).cast<std::string>() + ": " +
          std::to_string(log.held.log.samples) +
          (log.held.log.samples == 1 ? " sample" : " samples") +
-         (log.held.log.complete ? ", complete>" : ", incomplete>");
+         (log.held.complete ? ", complete>" : ", incomplete>");
 }
 
 // A Log travels between processes (a Dask cluster's workers) as its path and the bytes read.
 py::tuple StateOf(const PyLog& log) {
   const auto held = static_cast<std::size_t>(log.held.log.samples) * kSampleBytes;
-  return py::make_tuple(log.path, log.held.log.bytes, log.held.log.complete,
+  return py::make_tuple(log.path, log.held.fileBytes, log.held.complete,
                         py::bytes(reinterpret_cast<const char*>(log.held.buffer.data()), held));
 }
 
@@ -289,9 +289,11 @@ std::unique_ptr<PyLog> LogFromState(const py::tuple& state) {
   held.name = std::filesystem::path(held.path).filename().native();
   held.buffer.assign(kLogBytes, 0);
   std::copy(bytes.begin(), bytes.end(), held.buffer.begin());
-  held.log.bytes = state[1].cast<std::uint64_t>();
-  held.log.complete = state[2].cast<bool>();
   held.log.samples = static_cast<int>(bytes.size() / kSampleBytes);
+  held.log.bytes = bytes.size();
+  held.log.complete = bytes.size() == kLogBytes;
+  held.fileBytes = state[1].cast<std::uint64_t>();
+  held.complete = state[2].cast<bool>();
   held.firstModule = LogIdFromName(held.name);
   held.start = LogStartFromName(held.name);
   return log;
@@ -342,7 +344,7 @@ Made only by read(). Its arrays are views of the Log's own memory, which they ke
           "samples", [](const PyLog& log) { return log.held.log.samples; },
           "The whole samples read: 60,000 for a complete log, fewer with partial=True.")
       .def_property_readonly(
-          "complete", [](const PyLog& log) { return log.held.log.complete; },
+          "complete", [](const PyLog& log) { return log.held.complete; },
           "True when the log is exactly 2,880,000 bytes.")
       .def_property_readonly(
           "counts", &CountsOf,
