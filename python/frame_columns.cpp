@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "slots.h"
+#include "product_scale.h"
 
 FrameColumns ChooseFrameColumns(const std::vector<ChannelPick>& picks, std::uint16_t id) {
   FrameColumns frame;
@@ -33,7 +33,7 @@ void FillValueColumns(const std::uint8_t* log, int samples, const std::vector<Cs
   for (const CsvColumn& column : columns) {
     for (int sample = 0; sample < samples; ++sample) {
       *out++ =
-          ScaleToEngineering(CountAt(log, ValueIndex(sample, column.position, column.channel)));
+          ScaleCountByProduct(CountAt(log, ValueIndex(sample, column.position, column.channel)));
     }
   }
 }

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "exact_text.h"
 #include "log_fixture.h"
+#include "product_scale.h"
+#include "slots.h"
 
 namespace {
 
@@ -20,6 +23,15 @@ std::vector<std::uint8_t> Bytes(const std::string& log) {
 // Every count 0-65,535 somewhere: value v of sample j holds (j x 24 + v) mod 65,536.
 std::string EveryCountLog() {
   return MakeLog(kLogSamples, [](int j, int v) { return static_cast<std::uint16_t>(j * 24 + v); });
+}
+
+TEST(ProductScale, EveryCountIsScaleCounts) {
+  for (unsigned count = 0; count <= 65535; ++count) {
+    const auto c = static_cast<std::uint16_t>(count);
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(ScaleCountByProduct(c)),
+              std::bit_cast<std::uint32_t>(ScaleToEngineering(c)))
+        << count;
+  }
 }
 
 TEST(FrameColumns, NamesAreTheCsvHeaders) {

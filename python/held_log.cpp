@@ -9,7 +9,7 @@
 #include "log_name.h"
 #include "log_options.h"
 #include "native_text.h"
-#include "slots.h"
+#include "product_scale.h"
 
 bool ReadHeldLog(const TezString& path, bool partial, HeldLog& held, LogRefusal& refusal) {
   held.path = path;
@@ -32,17 +32,18 @@ bool ReadHeldLog(const TezString& path, bool partial, HeldLog& held, LogRefusal&
   return true;
 }
 
-const std::vector<float>& HeldLogValues(HeldLog& held) {
+const float* HeldLogValues(HeldLog& held) {
   std::call_once(held.valuesMade, [&held] {
     const std::size_t counts = static_cast<std::size_t>(held.log.samples) * kValuesPerSample;
-    held.values.resize(counts);
+    // Left unset until written below: a pass over the memory fewer.
+    held.values.reset(new float[counts]);
     const std::uint8_t* log = held.buffer.data();
-    float* values = held.values.data();
+    float* values = held.values.get();
     for (std::size_t i = 0; i < counts; ++i) {
-      values[i] = ScaleToEngineering(CountAt(log, i));
+      values[i] = ScaleCountByProduct(CountAt(log, i));
     }
   });
-  return held.values;
+  return held.values.get();
 }
 
 std::string HeldLogInfoJson(const HeldLog& held) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -22,16 +23,17 @@ struct HeldLog {
   std::uint16_t firstModule = 0;     // the id in its name, 0 when none
   std::optional<LogStart> start;     // the start time in its name
   std::once_flag valuesMade;
-  std::vector<float> values;  // one per count of the whole samples, once made
+  std::unique_ptr<float[]> values;  // one per count of the whole samples, once made
 };
 
 // Reads the log at `path` with convert's checks into `held`. Returns false with the refusal.
 // Throws std::bad_alloc when its buffer cannot be had.
 bool ReadHeldLog(const TezString& path, bool partial, HeldLog& held, LogRefusal& refusal);
 
-// Returns the engineering values of every count of the whole samples, sample by sample, made on
-// the first call (from any thread) and kept.
-const std::vector<float>& HeldLogValues(HeldLog& held);
+// Returns the engineering values of every count of the whole samples (samples x 24), sample by
+// sample, made on the first call (from any thread) and kept. Throws std::bad_alloc when there is
+// no memory for them.
+const float* HeldLogValues(HeldLog& held);
 
 // Returns the JSON line that `tezconv info --json` prints for the log, all channels included.
 std::string HeldLogInfoJson(const HeldLog& held);

@@ -49,7 +49,7 @@ TEST(HeldLog, ValuesMadeOnceForThreadsAtOnce) {
   std::vector<const float*> seen(8);
   std::vector<std::thread> threads;
   for (std::size_t i = 0; i < seen.size(); ++i) {
-    threads.emplace_back([&, i] { seen[i] = HeldLogValues(held).data(); });
+    threads.emplace_back([&, i] { seen[i] = HeldLogValues(held); });
   }
   for (std::thread& thread : threads) {
     thread.join();
@@ -57,9 +57,8 @@ TEST(HeldLog, ValuesMadeOnceForThreadsAtOnce) {
   for (const float* values : seen) {
     EXPECT_EQ(values, seen[0]);
   }
-  const std::vector<float>& values = HeldLogValues(held);
-  ASSERT_EQ(values.size(), std::size_t{kLogSamples} * 24);
-  for (std::size_t i = 0; i < values.size(); ++i) {
+  const float* values = HeldLogValues(held);
+  for (std::size_t i = 0; i < std::size_t{kLogSamples} * 24; ++i) {
     ASSERT_EQ(values[i], EngineeringValue(static_cast<std::uint16_t>(i % 4096))) << i;
   }
 }

@@ -137,15 +137,15 @@ py::array CountsOf(const py::object& self) {
 
 py::array ValuesOf(const py::object& self) {
   PyLog& log = self.cast<PyLog&>();
-  const std::vector<float>* values = nullptr;
+  const float* values = nullptr;
   {
     const py::gil_scoped_release released;
-    values = &HeldLogValues(log.held);
+    values = HeldLogValues(log.held);
   }
   constexpr py::ssize_t kFloat = sizeof(float);
   return ReadOnlyView(
       py::dtype::of<float>(), {log.held.log.samples, kModulesPerLog, kChannelsPerModule},
-      {kFloat * kValuesPerSample, kFloat * kChannelsPerModule, kFloat}, values->data(), self);
+      {kFloat * kValuesPerSample, kFloat * kChannelsPerModule, kFloat}, values, self);
 }
 
 py::object InfoOf(const PyLog& log) {
