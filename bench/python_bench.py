@@ -124,6 +124,10 @@ def main():
             assert abs(with_tezconv() - with_read_csv()) < 0.01
             cluster_tezconv = median_seconds(with_tezconv, repetitions)
             cluster_csv = median_seconds(with_read_csv, repetitions)
+        serial = median_seconds(lambda: pd.concat([log_frame(p) for p in paths])["module0_ch0"].mean(),
+                                repetitions)
+        rows.append((f"{folder_count} logs into one pandas DataFrame, one thread, a column's mean",
+                     serial, ""))
         rows.append((f"{folder_count} logs into one Dask DataFrame ({workers} workers), "
                      "a column's mean", cluster_tezconv, ""))
         rows.append(("dask.dataframe.read_csv of their CSVs, the same", cluster_csv,

@@ -1,6 +1,7 @@
 """read() and a Log's attributes and arrays: every count and its exact value, partial logs,
 the kinds of paths, threads reading at once."""
 
+import ast
 import concurrent.futures
 import datetime
 import os
@@ -136,6 +137,10 @@ def test_help_names_every_attribute():
                  "counts", "values", "info", "to_pandas"):
         assert getattr(tezconv.Log, name).__doc__, name
     assert tezconv.LogError.__doc__
-    stubs = (pathlib.Path(tezconv.__file__).parent / "tezconv.pyi").read_text()
-    for name in ("def read", "class Log", "class LogError", "def to_pandas", "def info"):
-        assert name in stubs
+    # The stubs beside the module are Python, and name all it has.
+    stubs = ast.parse((pathlib.Path(tezconv.__file__).parent / "tezconv.pyi").read_text())
+    stubbed = {node.name for node in stubs.body if isinstance(node, (ast.ClassDef, ast.FunctionDef))}
+    assert stubbed == {name for name in dir(tezconv) if not name.startswith("_")}
+    log_stub = next(node for node in stubs.body if getattr(node, "name", "") == "Log")
+    members = {node.name for node in log_stub.body if isinstance(node, ast.FunctionDef)}
+    assert {name for name in dir(tezconv.Log) if not name.startswith("_")} <= members
