@@ -441,16 +441,16 @@ TEST(PlotCommand, TheRenderedSheetShowsASpikeAndAFlatConstant) {
       EXPECT_GT(spike.front(), 80) << x;
     }
     EXPECT_EQ(InkRows(*image, cx, cy, x), flat) << x;
-    // Above the plot area, the mark of counts above 4,095 only over the spike's column.
-    EXPECT_EQ(IsRed(image->At(ax + x, ay - 3)), x == spikeColumn) << x;
+    // Above the panel's frame, the mark of counts above 4,095 only over the spike's column.
+    EXPECT_EQ(IsRed(image->At(ax + x, ay - 10)), x == spikeColumn) << x;
   }
 }
 
 TEST(PlotCommand, AFullDiskLeavesTheOldSheetAndNoTemporary) {
-  // The short log's sheet stays far under the limit, the full one's goes over it.
+  // The constant log's sheet stays far under the limit, the busy one's goes over it.
   const ScratchDirectory dir;
-  Put(dir.path / "vemo01_short.txt", FixtureLog().substr(0, std::size_t{1000} * 48));
-  Put(dir.path / "vemo02_full.txt", FixtureLog());
+  Put(dir.path / "vemo01_short.txt", ConstantLog(7, 1000));
+  Put(dir.path / "vemo02_full.txt", FullRangeLog());
   Put(dir.path / "out/vemo02_full.svg", "old sheet");
   ProgramOptions options;
   options.fileSizeLimit = 40000;
