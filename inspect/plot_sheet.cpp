@@ -8,6 +8,7 @@
 
 #include "grouped_decimal.h"
 #include "log_layout.h"
+#include "markup_text.h"
 #include "slots.h"
 #include "two_decimals.h"
 #include "utf8_text.h"
@@ -33,32 +34,6 @@ constexpr int kAboveBandEnd = -kPlotInset - 2;
 constexpr std::string_view kEnvelopeColour = "#1f5fa8";
 constexpr std::string_view kAboveColour = "#d62728";
 constexpr std::string_view kNoticeColour = "#b36b00";  // a constant channel, a short log
-
-std::string Escaped(std::string_view text) {
-  std::string escaped;
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      case '\'':
-        escaped += "&apos;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
 
 std::string Number(int value) {
   return std::to_string(value);
@@ -321,7 +296,7 @@ std::string PlotSheetSvg(const PlotSheet& sheet) {
   const int height =
       (boxes.empty() ? kMargin + TitleHeight(sheet) : boxes.back().y - kPanelTop + kPanelHeight) +
       kMargin;
-  const std::string name = Escaped(Utf8Text(sheet.name));
+  const std::string name = MarkupEscaped(Utf8Text(sheet.name));
   std::string facts = sheet.start ? "start " + FormatLogStart(*sheet.start, ' ') : "start unknown";
   facts += ", " + GroupedDecimal(static_cast<unsigned long long>(sheet.samples)) +
            (sheet.samples == 1 ? " sample" : " samples");

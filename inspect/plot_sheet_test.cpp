@@ -307,7 +307,7 @@ TEST(PlotSheet, ASelfContainedDocumentWithTheNameEscaped) {
   sheet.panels.push_back(Flat(0, 3, 100));
   const std::string svg = PlotSheetSvg(sheet);
   EXPECT_EQ(XmlProblems(svg), "");
-  const std::string shown = "vemo00_&lt;b&gt;&amp;&quot;&apos;\xEF\xBF\xBD\xEF\xBF\xBD.txt";
+  const std::string shown = "vemo00_&lt;b&gt;&amp;&quot;&#39;\xEF\xBF\xBD\xEF\xBF\xBD.txt";
   EXPECT_NE(svg.find("<title>" + shown + "</title>"), std::string::npos) << svg;
   EXPECT_NE(svg.find(">" + shown + "</text>"), std::string::npos);
   EXPECT_NE(svg.find("start 2014-03-02 10:39:51"), std::string::npos);

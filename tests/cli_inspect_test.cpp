@@ -500,7 +500,7 @@ TEST(PlotCommand, NamesEscapedAndEarlierSheetsAreNoLogs) {
   EXPECT_EQ(NamesIn(dir.path / "logs"), (std::set<std::string>{name, "vemo00_<a&b>\"'\xe9\n.svg"}));
   const std::string svg = ReadBytes(dir.path / "logs" / "vemo00_<a&b>\"'\xe9\n.svg");
   EXPECT_EQ(XmlProblems(svg), "");
-  EXPECT_NE(svg.find("vemo00_&lt;a&amp;b&gt;&quot;&apos;\xEF\xBF\xBD\xEF\xBF\xBD.txt"),
+  EXPECT_NE(svg.find("vemo00_&lt;a&amp;b&gt;&quot;&#39;\xEF\xBF\xBD\xEF\xBF\xBD.txt"),
             std::string::npos);
 }
 
