@@ -102,7 +102,8 @@ std::string XAxis(const PlotSheet& sheet) {
   const int top = kPlotRows + kPlotInset + 1;
   std::string ticks;
   std::string labels;
-  for (int k = 0; k * step <= length * (1 + 1e-12); ++k) {
+  // At most five steps, however odd the length (a rate that makes it infinite).
+  for (int k = 0; k <= 5 && k * step <= length * (1 + 1e-12); ++k) {
     const double value = k * step;
     const int x = length > 0 ? static_cast<int>(std::lround(value / length * kPlotColumns)) : 0;
     ticks += "M" + Number(x) + ".5 " + Number(top) + "v3";
