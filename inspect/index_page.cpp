@@ -66,7 +66,7 @@ std::string StyleSheet() {
       ".filters{display:flex;flex-wrap:wrap;gap:0.4em;margin:0 0 0.8em}\n"
       ".filters label{border:1px solid #444;border-radius:1em;padding:0.2em 0.8em;"
       "cursor:pointer}\n"
-      ".log{display:grid;grid-template-columns:minmax(14em,1fr) 3fr;gap:0.5em 1em;"
+      ".log{display:grid;grid-template-columns:minmax(18em,1fr) 3fr;gap:0.5em 1em;"
       "border-top:1px solid #ccc;padding:0.8em 0}\n"
       ".log h2{font-size:1em;margin:0 0 0.3em;overflow-wrap:anywhere}\n"
       ".log p,.log ul{margin:0.2em 0;font-size:0.9em}\n"
