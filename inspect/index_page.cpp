@@ -77,15 +77,17 @@ std::string StyleSheet() {
       ".log img{display:block;width:100%;max-width:44em;height:auto;border:1px solid #ddd}\n"
       "@media (max-width:40em){.log{grid-template-columns:1fr}}\n";
   for (const Flag& flag : kFlags) {
-    const std::string id(flag.id);
-    css += "#show-" + id + ":checked~main .log:not(." + id + "){display:none}\n";
+    css.append("#show-").append(flag.id).append(":checked~main .log:not(.");
+    css.append(flag.id).append("){display:none}\n");
   }
   for (const std::string_view id :
        {std::string_view("all"), kFlags[0].id, kFlags[1].id, kFlags[2].id, kFlags[3].id}) {
-    const std::string pick = "#show-" + std::string(id);
-    const std::string label = ".filters label[for=show-" + std::string(id) + "]";
-    css += pick + ":checked~" + label + "{background:#444;color:#fff}\n";
-    css += pick + ":focus-visible~" + label + "{outline:2px solid #222}\n";
+    for (const auto& [state, style] :
+         {std::pair{":checked~", "{background:#444;color:#fff}\n"},
+          std::pair{":focus-visible~", "{outline:2px solid #222}\n"}}) {
+      css.append("#show-").append(id).append(state).append(".filters label[for=show-");
+      css.append(id).append("]").append(style);
+    }
   }
   return css;
 }
