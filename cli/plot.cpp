@@ -1,5 +1,6 @@
 #include "plot.h"
 
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,7 +80,7 @@ LogOutcome PlotLog(const Plotting& plotting, BatchLog& batchLog) {
 }
 
 // Writes DIR/index.html over the call's logs in their order, as safely as the sheets.
-void WriteIndex(BatchEnd& end, const std::string& directoryShown, const char* noMemoryForLog) {
+void WriteIndexPage(BatchEnd& end, const std::string& directoryShown, const char* noMemoryForLog) {
   std::vector<IndexRow> rows;
   std::vector<LogEntry> logs;
   for (const LogRecord& record : end.records) {
@@ -109,6 +110,15 @@ void WriteIndex(BatchEnd& end, const std::string& directoryShown, const char* no
                               },
                               failure) == OutputsWritten::kFailed) {
     ReportFailure(end.reporter, directoryShown, refused.empty() ? failure : refused);
+  }
+}
+
+// A want of memory for the page fails the page alone: the sheets are written already.
+void WriteIndex(BatchEnd& end, const std::string& directoryShown, const char* noMemoryForLog) {
+  try {
+    WriteIndexPage(end, directoryShown, noMemoryForLog);
+  } catch (const std::bad_alloc&) {
+    ReportFailure(end.reporter, directoryShown, "no memory for index.html");
   }
 }
 
