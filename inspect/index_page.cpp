@@ -96,7 +96,7 @@ std::string RowHtml(const IndexRow& row) {
   std::string classes = "log";
   for (const Flag& flag : kFlags) {
     if (HasFlag(row, flag.id)) {
-      classes += " " + std::string(flag.id);
+      classes.append(" ").append(flag.id);
     }
   }
   std::string html = "<section class=\"" + classes + "\">\n<div>\n<h2>" + Text(row.log) + "</h2>\n";

@@ -106,7 +106,8 @@ std::string XAxis(const PlotSheet& sheet) {
   for (int k = 0; k <= 5 && k * step <= length * (1 + 1e-12); ++k) {
     const double value = k * step;
     const int x = length > 0 ? static_cast<int>(std::lround(value / length * kPlotColumns)) : 0;
-    ticks += "M" + Number(x) + ".5 " + Number(top) + "v3";
+    ticks += 'M';
+    ticks += Number(x) + ".5 " + Number(top) + "v3";
     // The first and last labels stay within the panel's width.
     const char* anchor = x == 0 ? "start" : x >= kPlotColumns - 10 ? "end" : "middle";
     labels += "<text x=\"" + Number(x) + "\" y=\"" + Number(top + 12) + "\" text-anchor=\"" +
@@ -171,7 +172,8 @@ void AppendPanel(std::string& svg, const PlotSheet& sheet, const PlotPanel& pane
   int flatStart = 0;
   const auto endFlat = [&](int end) {
     if (flatRow >= 0) {
-      envelope += "M" + Number(flatStart) + " " + Number(flatRow) + ".5H" + Number(end);
+      envelope += 'M';
+      envelope += Number(flatStart) + " " + Number(flatRow) + ".5H" + Number(end);
     }
     flatRow = -1;
   };
@@ -200,10 +202,12 @@ void AppendPanel(std::string& svg, const PlotSheet& sheet, const PlotPanel& pane
       flatStart = column;
     } else {
       endFlat(column);
-      envelope += "M" + Number(column) + ".5 " + Number(top) + "V" + Number(bottom + 1);
+      envelope += 'M';
+      envelope += Number(column) + ".5 " + Number(top) + "V" + Number(bottom + 1);
     }
     if (range.aboveTwelveBits > 0) {
-      above += "M" + Number(column) + ".5 " + Number(kAboveBandTop) + "V" + Number(kAboveBandEnd);
+      above += 'M';
+      above += Number(column) + ".5 " + Number(kAboveBandTop) + "V" + Number(kAboveBandEnd);
     }
   }
   endFlat(static_cast<int>(panel.columns.size()));
