@@ -79,8 +79,11 @@ LogOutcome PlotLog(const Plotting& plotting, BatchLog& batchLog) {
   return outcome;
 }
 
+// The page's failures are said as the option's: the message names the page with its directory.
+constexpr const char* kIndexOption = "--index";
+
 // Writes DIR/index.html over the call's logs in their order, as safely as the sheets.
-void WriteIndexPage(BatchEnd& end, const std::string& directoryShown, const char* noMemoryForLog) {
+void WriteIndexPage(BatchEnd& end, const char* noMemoryForLog) {
   std::vector<IndexRow> rows;
   std::vector<LogEntry> logs;
   for (const LogRecord& record : end.records) {
@@ -109,16 +112,16 @@ void WriteIndexPage(BatchEnd& end, const std::string& directoryShown, const char
                                 return AppendToSink(sink, html, why);
                               },
                               failure) == OutputsWritten::kFailed) {
-    ReportFailure(end.reporter, directoryShown, refused.empty() ? failure : refused);
+    ReportFailure(end.reporter, kIndexOption, refused.empty() ? failure : refused);
   }
 }
 
 // A want of memory for the page fails the page alone: the sheets are written already.
-void WriteIndex(BatchEnd& end, const std::string& directoryShown, const char* noMemoryForLog) {
+void WriteIndex(BatchEnd& end, const char* noMemoryForLog) {
   try {
-    WriteIndexPage(end, directoryShown, noMemoryForLog);
+    WriteIndexPage(end, noMemoryForLog);
   } catch (const std::bad_alloc&) {
-    ReportFailure(end.reporter, directoryShown, "no memory for index.html");
+    ReportFailure(end.reporter, kIndexOption, "no memory for index.html");
   }
 }
 
@@ -144,11 +147,7 @@ int RunPlot(const PlotOptions& options) {
   };
   command.workOnLog = [&plotting](BatchLog& log) { return PlotLog(plotting, log); };
   if (options.index) {
-    const std::string directoryShown =
-        options.outputDirectory.empty() ? "." : options.outputDirectory;
-    command.atEnd = [&command, directoryShown](BatchEnd& end) {
-      WriteIndex(end, directoryShown, command.noMemoryForLog);
-    };
+    command.atEnd = [&command](BatchEnd& end) { WriteIndex(end, command.noMemoryForLog); };
   }
   return RunBatch(command);
 }

@@ -523,7 +523,7 @@ TEST(PlotCommand, AnIndexThatCannotBeWrittenFailsTheCallNotTheSheets) {
   Put(dir.path / "out/index.html/held", "a file in a directory named like the index");
   const ProgramResult run = RunCommand(dir.path, "plot", {"-q", "--index", "-o", "out", kLogName});
   EXPECT_EQ(run.exitCode, 1);
-  const std::string failure = "tezconv: out: cannot name index.html: ";
+  const std::string failure = "tezconv: --index: cannot name out/index.html: ";
   EXPECT_EQ(run.errors.substr(0, failure.size()), failure) << run.errors;
   EXPECT_EQ(NamesIn(dir.path / "out"),
             (std::set<std::string>{"vemo00_20140302103951.svg", "index.html/held"}));
