@@ -392,7 +392,7 @@ std::string Joined(const std::string& command, const std::vector<std::string>& a
 }
 
 std::string ScreenshotCommand(const std::string& extra) {
-  return "chromium --headless --hide-scrollbars" + extra +
+  return "chromium --headless --hide-scrollbars --virtual-time-budget=5000" + extra +
          " --window-size=" + std::to_string(kIndexPictureWidth) + "," +
          std::to_string(kIndexPictureHeight) + " --screenshot=" + kIndexPicture + " " +
          kIndexDirectory + "/index.html";
