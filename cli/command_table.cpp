@@ -104,10 +104,16 @@ void AddOptions(CLI::App& app, InfoOptions& options) {
 void AddOptions(CLI::App& app, PlotOptions& options) {
   AddLogOptions(app, options.logs);
   AddOutputDirectoryOption(app, options.outputDirectory);
+  app.add_option("--rate", options.rate,
+                 "samples per second: the x axis in seconds from the start, not in samples")
+      ->type_name("HZ")
+      ->check(RateProblem);
+  app.add_flag("--index", options.index,
+               "DIR/index.html as well: a row a log with its flags and sheet, failed logs too");
   app.footer(
       "Output: DIR/<log name without its extension>.svg, a panel per channel of its "
-      "minimum and maximum under each pixel column.\nExit status: 0 when every sheet was "
-      "written, 1 when any failed, 2 for a wrong command line.");
+      "minimum and maximum under each pixel column.\nExit status: 0 when every sheet (and "
+      "the index) was written, 1 when any failed, 2 for a wrong command line.");
 }
 
 CommandRun DefineConvert(CLI::App& app) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "chromium_page.h"
 #include "exact_text.h"
 #include "log_fixture.h"
 #include "program_run.h"
@@ -335,6 +336,13 @@ TEST(PlotCommand, OutcomesOfCommandLines) {
       {"no log", {"-q"}, 2, "tezconv: no log given\nusage: tezconv plot", {}},
       {"channel 12", {"-c", "12", kLogName}, 2, "tezconv: --channel: channels must be 0-11", {}},
       {"no --json for plot", {"--json", kLogName}, 2, "tezconv: ", {}},
+      {"with its index, a row for the log that failed too",
+       {"-q", "--index", "-o", "out", kLogName, "tiny.txt"},
+       1,
+       "tezconv: tiny.txt: its size is 47 bytes",
+       {"out/vemo00_20140302103951.svg", "out/index.html"}},
+      {"an x axis in seconds", {"-q", "--rate", "2.5", kLogName}, 0, "", {svg}},
+      {"no rate of 0", {"--rate", "0", kLogName}, 2, "tezconv: --rate: the rate must be", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -441,16 +449,91 @@ TEST(PlotCommand, TheRenderedSheetShowsASpikeAndAFlatConstant) {
       EXPECT_GT(spike.front(), 80) << x;
     }
     EXPECT_EQ(InkRows(*image, cx, cy, x), flat) << x;
-    // Above the plot area, the mark of counts above 4,095 only over the spike's column.
-    EXPECT_EQ(IsRed(image->At(ax + x, ay - 3)), x == spikeColumn) << x;
+    // Above the panel's frame, the mark of counts above 4,095 only over the spike's column.
+    EXPECT_EQ(IsRed(image->At(ax + x, ay - 10)), x == spikeColumn) << x;
   }
 }
 
-TEST(PlotCommand, AFullDiskLeavesTheOldSheetAndNoTemporary) {
-  // The short log's sheet stays far under the limit, the full one's goes over it.
+TEST(PlotCommand, TheIndexHasARowForEveryLogInTheirOrderWhateverTheJobs) {
   const ScratchDirectory dir;
-  Put(dir.path / "vemo01_short.txt", FixtureLog().substr(0, std::size_t{1000} * 48));
-  Put(dir.path / "vemo02_full.txt", FixtureLog());
+  Put(dir.path / "logs" / kLogName, FixtureLog());
+  Put(dir.path / "logs/vemo01_short.txt", ConstantLog(7, 1000));
+  Put(dir.path / "logs/vemo02_tiny.txt", std::string(47, 'x'));
+  Put(dir.path / "logs/vemo03_<b>&.txt", ConstantLog(9));
+  std::string index;
+  for (const char* jobs : {"1", "8"}) {
+    SCOPED_TRACE(jobs);
+    const ProgramResult run = RunCommand(
+        dir.path, "plot", {"-q", "-j", jobs, "--index", "-o", "out", "logs", "logs/missing.txt"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors,
+              "tezconv: logs/vemo02_tiny.txt: its size is 47 bytes, less than one sample (48 "
+              "bytes)\ntezconv: logs/missing.txt: No such file or directory\n");
+    const std::string page = ReadBytes(dir.path / "out/index.html");
+    if (index.empty()) {
+      index = page;
+    }
+    EXPECT_EQ(page, index) << "the same page whatever -j";
+  }
+  // The rows in the list's order, each with its facts and flags, the failed ones with why.
+  const char* const rows[] = {
+      "<h2>logs/vemo00_20140302103951.txt</h2>",
+      "start 2014-03-02 10:39:51",
+      "2,880,000 bytes, 60,000 samples, complete",
+      "constant: module 0 ch 1 at 100.00, module 0 ch 3 at 249.94, module 0 ch 4 at 8001.83",
+      "counts above 4,095: module 0 ch 2 (60 samples), module 0 ch 4 (60,000 samples)",
+      "<a href=\"vemo00_20140302103951.svg\"><img src=\"vemo00_20140302103951.svg\"",
+      "<h2>logs/vemo01_short.txt</h2>",
+      "48,000 bytes, 1,000 samples, incomplete",
+      "incomplete: 48,000 bytes, not 2,880,000",
+      "<h2>logs/vemo02_tiny.txt</h2>",
+      "failed: its size is 47 bytes, less than one sample (48 bytes)",
+      "<h2>logs/vemo03_&lt;b&gt;&amp;.txt</h2>",
+      "<a href=\"vemo03_%3Cb%3E%26.svg\">",
+      "<h2>logs/missing.txt</h2>",
+      "failed: No such file or directory",
+  };
+  std::size_t at = 0;
+  for (const char* row : rows) {
+    const std::size_t found = index.find(row, at);
+    EXPECT_NE(found, std::string::npos) << row;
+    at = found == std::string::npos ? at : found;
+  }
+  EXPECT_NE(index.find("<h1>5 logs</h1>"), std::string::npos);
+  EXPECT_EQ(NamesIn(dir.path / "out"),
+            (std::set<std::string>{"index.html", "vemo00_20140302103951.svg", "vemo01_short.svg",
+                                   "vemo03_<b>&.svg"}));
+  if (!ChromiumFound()) {
+    if (ChromiumMissingMaySkip()) {
+      GTEST_SKIP() << "chromium is not installed: the page was not opened";
+    }
+    FAIL() << "chromium is not installed (apt-get install chromium)";
+  }
+  std::string problem;
+  const std::optional<PageView> view =
+      OpenInChromium(dir.path / "out/index.html", 1280, 900, dir.path, &problem);
+  ASSERT_TRUE(view) << problem;
+  EXPECT_EQ(view->console, "");
+  EXPECT_NE(view->dom.find("failed: No such file or directory"), std::string::npos);
+}
+
+TEST(PlotCommand, AnIndexThatCannotBeWrittenFailsTheCallNotTheSheets) {
+  const ScratchDirectory dir;
+  Put(dir.path / kLogName, ConstantLog(3));
+  Put(dir.path / "out/index.html/held", "a file in a directory named like the index");
+  const ProgramResult run = RunCommand(dir.path, "plot", {"-q", "--index", "-o", "out", kLogName});
+  EXPECT_EQ(run.exitCode, 1);
+  const std::string failure = "tezconv: --index: cannot name out/index.html: ";
+  EXPECT_EQ(run.errors.substr(0, failure.size()), failure) << run.errors;
+  EXPECT_EQ(NamesIn(dir.path / "out"),
+            (std::set<std::string>{"vemo00_20140302103951.svg", "index.html/held"}));
+}
+
+TEST(PlotCommand, AFullDiskLeavesTheOldSheetAndNoTemporary) {
+  // The constant log's sheet stays far under the limit, the busy one's goes over it.
+  const ScratchDirectory dir;
+  Put(dir.path / "vemo01_short.txt", ConstantLog(7, 1000));
+  Put(dir.path / "vemo02_full.txt", FullRangeLog());
   Put(dir.path / "out/vemo02_full.svg", "old sheet");
   ProgramOptions options;
   options.fileSizeLimit = 40000;
@@ -500,7 +583,7 @@ TEST(PlotCommand, NamesEscapedAndEarlierSheetsAreNoLogs) {
   EXPECT_EQ(NamesIn(dir.path / "logs"), (std::set<std::string>{name, "vemo00_<a&b>\"'\xe9\n.svg"}));
   const std::string svg = ReadBytes(dir.path / "logs" / "vemo00_<a&b>\"'\xe9\n.svg");
   EXPECT_EQ(XmlProblems(svg), "");
-  EXPECT_NE(svg.find("vemo00_&lt;a&amp;b&gt;&quot;&apos;\xEF\xBF\xBD\xEF\xBF\xBD.txt"),
+  EXPECT_NE(svg.find("vemo00_&lt;a&amp;b&gt;&quot;&#39;\xEF\xBF\xBD\xEF\xBF\xBD.txt"),
             std::string::npos);
 }
 

@@ -62,21 +62,7 @@ std::string XmlProblems(const std::string& document) {
   return messages;
 }
 
-std::optional<RgbImage> RenderSvg(const std::string& svg, std::string* problem) {
-  const ToolDirectory dir;
-  if (dir.path.empty()) {
-    *problem = "no temporary directory";
-    return std::nullopt;
-  }
-  Write(dir.path / "sheet.svg", svg);
-  const std::string png = (dir.path / "sheet.png").string();
-  const std::string command = "rsvg-convert --format=png --background-color=white --output='" +
-                              png + "' '" + (dir.path / "sheet.svg").string() + "' 2>'" +
-                              (dir.path / "messages").string() + "'";
-  if (std::system(command.c_str()) != 0) {
-    *problem = "rsvg-convert failed: " + Read(dir.path / "messages");
-    return std::nullopt;
-  }
+std::optional<RgbImage> ReadPng(const std::string& png, std::string* problem) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (png_image_begin_read_from_file(&image, png.c_str()) == 0) {
@@ -95,4 +81,22 @@ std::optional<RgbImage> RenderSvg(const std::string& svg, std::string* problem) 
     return std::nullopt;
   }
   return rgb;
+}
+
+std::optional<RgbImage> RenderSvg(const std::string& svg, std::string* problem) {
+  const ToolDirectory dir;
+  if (dir.path.empty()) {
+    *problem = "no temporary directory";
+    return std::nullopt;
+  }
+  Write(dir.path / "sheet.svg", svg);
+  const std::string png = (dir.path / "sheet.png").string();
+  const std::string command = "rsvg-convert --format=png --background-color=white --output='" +
+                              png + "' '" + (dir.path / "sheet.svg").string() + "' 2>'" +
+                              (dir.path / "messages").string() + "'";
+  if (std::system(command.c_str()) != 0) {
+    *problem = "rsvg-convert failed: " + Read(dir.path / "messages");
+    return std::nullopt;
+  }
+  return ReadPng(png, problem);
 }
