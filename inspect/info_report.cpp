@@ -12,12 +12,13 @@
 
 namespace {
 
-// "2,880,000".
+// A value of the slot files as they hold it: "123.45", an exact half rounded away from zero.
 std::string TwoDecimals(float value) {
   char text[kTwoDecimalsMax];
   return {text, FormatTwoDecimals(value, text)};
 }
 
+// A figure computed in double, such as the mean or the deviation, rounded to two decimals.
 std::string TwoDecimals(double value) {
   char text[64];
   const std::to_chars_result end =
