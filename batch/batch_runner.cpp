@@ -115,6 +115,13 @@ void Finish(Batch& batch, std::size_t item, LogOutcome outcome) {
       } catch (const std::bad_alloc&) {
         ReportFailure(batch.reporter, "a log", reason);
       }
+      if (due.reason.empty() && batch.command.atEnd) {
+        try {
+          due.reason = batch.command.noMemoryForLog;
+        } catch (const std::bad_alloc&) {
+          // The end sees a failure without its reason.
+        }
+      }
     }
     if (!batch.command.atEnd) {
       due = LogOutcome{};

@@ -47,7 +47,8 @@ enum class LogResult { kDone, kFailed, kSkipped, kInterrupted };
 // How one log ended.
 struct LogOutcome {
   LogResult result = LogResult::kDone;
-  std::string reason;       // kFailed: printed as "tezconv: <path>: <reason>"
+  std::string reason;       // kFailed: printed as "tezconv: <path>: <reason>"; none for a want
+                            // of memory, which the command's noMemoryForLog tells
   std::uint64_t bytes = 0;  // the log's bytes as read
   std::size_t files = 0;    // outputs that took their names
   std::any kept;            // what the command keeps of the log for its end

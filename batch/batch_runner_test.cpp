@@ -95,8 +95,7 @@ TEST(RunBatch, AWantOfMemoryFailsItsLogAndTheCallGoesOn) {
     });
     ASSERT_EQ(seen.ended.size(), 10U);
     EXPECT_EQ(seen.ended[3], "log3 0 ");
-    // The reason is the command's, given when the line is printed.
-    EXPECT_EQ(seen.ended[4], "log4 1 ");
+    EXPECT_EQ(seen.ended[4], "log4 1 no memory for it");
     EXPECT_EQ(seen.ended[5], "log5 0 ");
   }
   {
@@ -110,7 +109,7 @@ TEST(RunBatch, AWantOfMemoryFailsItsLogAndTheCallGoesOn) {
     ASSERT_EQ(seen.ended.size(), 10U);
     int failed = 0;
     for (const std::string& line : seen.ended) {
-      failed += line.ends_with(" 1 ") ? 1 : 0;
+      failed += line.ends_with(" 1 no memory for it") ? 1 : 0;
     }
     // Each worker that could not be prepared failed its log and tried again at its next one.
     EXPECT_EQ(failed, calls.load() / 2);

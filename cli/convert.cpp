@@ -192,10 +192,13 @@ int RunConvert(const ConvertOptions& options) {
   command.noMemoryForCall = "no memory for the conversion";
   command.noMemoryForLog = "no memory for its conversion";
   command.outputKey = [&call](const LogEntry& entry) { return OutputKey(call, entry); };
-  command.prepareCall = [&call] { return call.format.prepareCall(call.formatCall); };
+  command.prepareCall = [&call] {
+    return call.format.prepareCall == nullptr || call.format.prepareCall(call.formatCall);
+  };
   command.prepareWorker = [&call](BatchWorker& worker) {
     auto own = std::make_shared<ConvertWorker>();
-    if (!call.format.prepareScratch(call.formatCall, own->scratch)) {
+    if (call.format.prepareScratch != nullptr &&
+        !call.format.prepareScratch(call.formatCall, own->scratch)) {
       return false;
     }
     worker.own = std::move(own);
