@@ -154,6 +154,27 @@ void End(Batch& batch) {
 
 }  // namespace
 
+LogOutcome FailedLog(std::string reason) {
+  LogOutcome outcome;
+  outcome.result = LogResult::kFailed;
+  outcome.reason = std::move(reason);
+  return outcome;
+}
+
+LogOutcome WriteOutputsOfLog(
+    BatchLog& log, std::uint64_t bytes,
+    const std::function<bool(std::size_t index, OutputSink& sink, std::string& reason)>& write) {
+  LogOutcome outcome;
+  const OutputsWritten written = WriteLogOutputs(*log.directory, log.worker.outputNames,
+                                                 log.worker.outputs, write, outcome.reason);
+  outcome.files = log.worker.outputs.named;
+  outcome.bytes = bytes;
+  outcome.result = written == OutputsWritten::kNamed    ? LogResult::kDone
+                   : written == OutputsWritten::kFailed ? LogResult::kFailed
+                                                        : LogResult::kInterrupted;
+  return outcome;
+}
+
 int RunBatch(const BatchCommand& command) {
   const Clock::time_point start = Clock::now();
   Batch batch(command);

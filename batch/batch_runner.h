@@ -93,6 +93,15 @@ struct BatchCommand {
   std::function<void(BatchEnd& end)> atEnd;
 };
 
+// Returns the outcome of a log that failed for `reason`.
+LogOutcome FailedLog(std::string reason);
+
+// Writes the outputs named in `log.worker.outputNames` by `write` (see WriteLogOutputs) and
+// returns the log's outcome, `bytes` being its bytes as read.
+LogOutcome WriteOutputsOfLog(
+    BatchLog& log, std::uint64_t bytes,
+    const std::function<bool(std::size_t index, OutputSink& sink, std::string& reason)>& write);
+
 // Runs `command` on its logs. Returns the exit status: 0 when every log was done or skipped, 1
 // when any failed.
 int RunBatch(const BatchCommand& command);
