@@ -501,9 +501,9 @@ TEST(ConvertBatch, SkipExistingTakesOnlyAFileOrALinkToOneForAnOutput) {
        },
        true, ""},
       {"a directory", [](const fs::path& name) { fs::create_directory(name); }, false,
-       "tezconv: " + kLogName + ": cannot name " + csv + ": a directory has that name\n"},
+       "tezconv: " + kLogName + ": cannot name out/" + csv + ": a directory has that name\n"},
       {"a FIFO", [](const fs::path& name) { ASSERT_EQ(mkfifo(name.c_str(), 0600), 0); }, false,
-       "tezconv: " + kLogName + ": cannot name " + csv +
+       "tezconv: " + kLogName + ": cannot name out/" + csv +
            ": a file that is not a regular file has that name\n"},
       {"a link to a directory",
        [](const fs::path& name) {
