@@ -538,8 +538,6 @@ TEST(ConvertFaults, ADirectoryThatTurnsReadOnlyNamesTheTemporariesLeftAndCountsT
     Put(dir.path / "logs" / ("vemo0" + std::to_string(i) + "_a.txt"), log);
   }
   const fs::path out = dir.path / "out";
-  fs::create_directory(out);
-  fs::permissions(out, fs::perms::all);
   ProgramOptions options;
   options.unprivileged = true;
   options.environment = {"TEZCONV_NAMED_TEMPORARIES=1"};
@@ -556,11 +554,17 @@ TEST(ConvertFaults, ADirectoryThatTurnsReadOnlyNamesTheTemporariesLeftAndCountsT
     }
     return false;
   };
-  const ProgramResult run =
-      Convert(dir.path, {"-j", "2", "-f", "slots", "-c", "0-5", "-o", "out", "logs"}, options);
-  fs::permissions(out, fs::perms::all);
-  if (run.exitCode == kCannotDropRoot) {
-    GTEST_SKIP() << "running as root and cannot become nobody: permissions do not apply";
+  ProgramResult run;
+  // A batch done before the test saw a temporary proves nothing: it is run again.
+  for (int attempt = 0; attempt < 5 && !turned; ++attempt) {
+    fs::remove_all(out);
+    fs::create_directory(out);
+    fs::permissions(out, fs::perms::all);
+    run = Convert(dir.path, {"-j", "2", "-f", "slots", "-c", "0-5", "-o", "out", "logs"}, options);
+    fs::permissions(out, fs::perms::all);
+    if (run.exitCode == kCannotDropRoot) {
+      GTEST_SKIP() << "running as root and cannot become nobody: permissions do not apply";
+    }
   }
   ASSERT_TRUE(turned);
   EXPECT_EQ(run.exitCode, 1);
