@@ -123,8 +123,8 @@ OutputsWritten WriteLogOutputs(
     }
     if (!WriteOne(directory, outputs.files[i], i, write, reason, left)) {
       discardFromTo(0, i);
-      failure = OutputFailure("cannot write", directory.path, names[i], reason) +
-                Afterwards(0, 0, left);
+      failure =
+          OutputFailure("cannot write", directory.path, names[i], reason) + Afterwards(0, 0, left);
       return OutputsWritten::kFailed;
     }
   }
