@@ -115,6 +115,13 @@ void Finish(Batch& batch, std::size_t item, LogOutcome outcome) {
       } catch (const std::bad_alloc&) {
         ReportFailure(batch.reporter, "a log", reason);
       }
+      if (due.reason.empty() && batch.command.atEnd) {
+        try {
+          due.reason = batch.command.noMemoryForLog;
+        } catch (const std::bad_alloc&) {
+          // The end sees a failure without its reason.
+        }
+      }
     }
     if (!batch.command.atEnd) {
       due = LogOutcome{};
@@ -146,6 +153,27 @@ void End(Batch& batch) {
 }
 
 }  // namespace
+
+LogOutcome FailedLog(std::string reason) {
+  LogOutcome outcome;
+  outcome.result = LogResult::kFailed;
+  outcome.reason = std::move(reason);
+  return outcome;
+}
+
+LogOutcome WriteOutputsOfLog(
+    BatchLog& log, std::uint64_t bytes,
+    const std::function<bool(std::size_t index, OutputSink& sink, std::string& reason)>& write) {
+  LogOutcome outcome;
+  const OutputsWritten written = WriteLogOutputs(*log.directory, log.worker.outputNames,
+                                                 log.worker.outputs, write, outcome.reason);
+  outcome.files = log.worker.outputs.named;
+  outcome.bytes = bytes;
+  outcome.result = written == OutputsWritten::kNamed    ? LogResult::kDone
+                   : written == OutputsWritten::kFailed ? LogResult::kFailed
+                                                        : LogResult::kInterrupted;
+  return outcome;
+}
 
 int RunBatch(const BatchCommand& command) {
   const Clock::time_point start = Clock::now();

@@ -31,14 +31,14 @@ enum class OutputsWritten { kNamed, kFailed, kInterrupted };
 // Where the outputs of a log stand while they are written; its room is made once per worker.
 struct LogOutputs {
   std::vector<OutputFile> files;
-  std::size_t named = 0;  // outputs that took their names
+  std::size_t named = 0;  // outputs that took their names, those of a log that failed too
 };
 
 // Writes output i of `names` by `write(i, sink, reason)` into a temporary, then names them all.
 // Returns kFailed with `failure` ("cannot write <path>: ..." or "cannot name <path>: ...", the
-// name with the directory's path before it, see OutputFailure) and
-// kInterrupted when an ending signal came before the names began to change; neither leaves a
-// temporary behind.
+// name with the directory's path before it, see OutputFailure; then how many outputs took their
+// names when some did, and the name of each temporary that could not be removed), and
+// kInterrupted when an ending signal came before the names began to change.
 OutputsWritten WriteLogOutputs(
     OutputDirectory& directory, const std::vector<TezString>& names, LogOutputs& outputs,
     const std::function<bool(std::size_t index, OutputSink& sink, std::string& reason)>& write,

@@ -104,6 +104,7 @@ ParsedCommandLine ParseCommandLine(std::vector<std::string> arguments) {
       return parsed;
     }
   }
+  // CLI11 takes a vector of arguments last first: it pops each off the back as it parses.
   std::reverse(arguments.begin(), arguments.end());
   try {
     app.parse(arguments);

@@ -18,13 +18,6 @@
 
 namespace {
 
-LogOutcome Failed(std::string reason) {
-  LogOutcome outcome;
-  outcome.result = LogResult::kFailed;
-  outcome.reason = std::move(reason);
-  return outcome;
-}
-
 struct Plotting {
   std::vector<ChannelPick> picks;
   std::optional<double> rate;
@@ -38,7 +31,7 @@ LogOutcome PlotLog(const Plotting& plotting, BatchLog& batchLog) {
   InspectedLog log;
   std::string reason;
   if (!ReadInspectedLog(entry.path, buffer, log, reason)) {
-    return Failed(std::move(reason));
+    return FailedLog(std::move(reason));
   }
   const TezString logName = LogName(entry.path);
   PlotSheet sheet;
@@ -59,20 +52,12 @@ LogOutcome PlotLog(const Plotting& plotting, BatchLog& batchLog) {
     refused = UnusableOutputName(directory, names);
   }
   if (!refused.empty()) {
-    return Failed(std::move(refused));
+    return FailedLog(std::move(refused));
   }
-  LogOutcome outcome;
-  const OutputsWritten written = WriteLogOutputs(
-      directory, names, batchLog.worker.outputs,
-      [&svg](std::size_t, OutputSink& sink, std::string& why) {
-        return AppendToSink(sink, svg, why);
-      },
-      outcome.reason);
-  outcome.files = batchLog.worker.outputs.named;
-  outcome.bytes = log.bytes;
-  outcome.result = written == OutputsWritten::kNamed    ? LogResult::kDone
-                   : written == OutputsWritten::kFailed ? LogResult::kFailed
-                                                        : LogResult::kInterrupted;
+  LogOutcome outcome = WriteOutputsOfLog(batchLog, log.bytes,
+                                         [&svg](std::size_t, OutputSink& sink, std::string& why) {
+                                           return AppendToSink(sink, svg, why);
+                                         });
   if (plotting.index && outcome.result == LogResult::kDone) {
     outcome.kept = IndexRowOf(NameBytes(entry.path), log.bytes, sheet, NameBytes(names[0]));
   }

@@ -1,6 +1,7 @@
-// Runs of `tezconv info` and `tezconv plot`: command lines against their outcomes, the figures of
-// logs with known channels against an independent computation, the JSON against a parser, and the
-// sheets against xmllint and the pixels rsvg-convert draws of them.
+// Runs of `tezconv info` and `tezconv plot` (the command lines every command shares are in
+// cli_batch_test.cpp): the figures of logs with known channels against an independent
+// computation, the JSON against a parser, and the sheets against xmllint and the pixels
+// rsvg-convert draws of them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -94,75 +95,6 @@ std::string Fixed(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", value);
   return text;
-}
-
-TEST(InfoCommand, OutcomesOfCommandLines) {
-  struct Case {
-    const char* label;
-    std::vector<std::string> arguments;
-    int exitCode;
-    std::string errorStart;             // "" for nothing at all
-    std::vector<std::string> reported;  // the paths reported, in order
-  };
-  const std::map<std::string, std::string> given = {
-      {kLogName, FixtureLog()},
-      {"vemo07_short.txt", FixtureLog().substr(0, std::size_t{100} * 48 + 17)},
-      {"tiny.txt", std::string(47, 'x')},
-      {"logs/vemo02_b.dat", ConstantLog(2)},
-      {"logs/vemo01_a.txt", ConstantLog(1)},
-      {"logs/notalog.txt", ConstantLog(3)},
-  };
-  const Case cases[] = {
-      {"one log", {"--json", kLogName}, 0, "", {kLogName}},
-      {"options after the log", {kLogName, "--json", "-m", "1"}, 0, "", {kLogName}},
-      {"a directory: its vemo files in name order",
-       {"--json", "logs"},
-       0,
-       "",
-       {"logs/vemo01_a.txt", "logs/vemo02_b.dat"}},
-      {"a short log is reported", {"--json", "vemo07_short.txt"}, 0, "", {"vemo07_short.txt"}},
-      {"a missing log, the others reported",
-       {"--json", kLogName, "missing.txt", "vemo07_short.txt"},
-       1,
-       "tezconv: missing.txt: No such file or directory\n",
-       {kLogName, "vemo07_short.txt"}},
-      {"less than a sample",
-       {"--json", "tiny.txt"},
-       1,
-       "tezconv: tiny.txt: its size is 47 bytes, less than one sample (48 bytes)\n",
-       {}},
-      {"not a regular file", {"/dev/null"}, 1, "tezconv: /dev/null: not a regular file\n", {}},
-      {"the same log twice", {"--json", kLogName, "./" + kLogName}, 0, "", {kLogName}},
-      {"no log", {"--json"}, 2, "tezconv: no log given\nusage: tezconv info", {}},
-      {"unknown option", {"--bogus", kLogName}, 2, "tezconv: The following argument", {}},
-      {"no output directory for info", {"-o", "out", kLogName}, 2, "tezconv: ", {}},
-      {"module 2", {"-m", "2", kLogName}, 2, "tezconv: --module: module must be 0, 1 or both", {}},
-      {"channel 12", {"-c", "12", kLogName}, 2, "tezconv: --channel: channels must be 0-11", {}},
-      {"zero jobs", {"-j", "0", kLogName}, 2, "tezconv: --jobs:", {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    const ScratchDirectory dir;
-    for (const auto& [name, bytes] : given) {
-      Put(dir.path / name, bytes);
-    }
-    const ProgramResult run = RunCommand(dir.path, "info", c.arguments);
-    EXPECT_EQ(run.exitCode, c.exitCode);
-    if (c.errorStart.empty()) {
-      EXPECT_EQ(run.errors, "");
-    } else {
-      EXPECT_EQ(run.errors.substr(0, c.errorStart.size()), c.errorStart) << run.errors;
-    }
-    std::vector<std::string> reported;
-    for (const std::string& line : Lines(run.output)) {
-      if (line.starts_with("{")) {
-        reported.push_back(nlohmann::json::parse(line).at("path"));
-      } else if (line.starts_with("log      ")) {
-        reported.push_back(line.substr(9));
-      }
-    }
-    EXPECT_EQ(reported, c.reported) << run.output;
-  }
 }
 
 TEST(InfoCommand, JsonFiguresOfKnownChannels) {
@@ -294,76 +226,6 @@ TEST(InfoCommand, AFifoNeverBlocks) {
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.errors, "tezconv: vemo00_fifo.txt: not a regular file\n");
   EXPECT_EQ(Lines(run.output).size(), 1U);
-}
-
-TEST(PlotCommand, OutcomesOfCommandLines) {
-  struct Case {
-    const char* label;
-    std::vector<std::string> arguments;
-    int exitCode;
-    std::string errorStart;
-    std::set<std::string> outputs;
-  };
-  const std::map<std::string, std::string> given = {
-      {kLogName, FixtureLog()},
-      {"vemo07_short.txt", FixtureLog().substr(0, std::size_t{100} * 48 + 17)},
-      {"tiny.txt", std::string(47, 'x')},
-      {"logs/vemo01_a.txt", ConstantLog(1)},
-      {"logs/vemo02_b.dat", ConstantLog(2)},
-      {"other/" + kLogName, ConstantLog(4)},
-  };
-  const std::string svg = "vemo00_20140302103951.svg";
-  const Case cases[] = {
-      {"one log", {"-q", kLogName}, 0, "", {svg}},
-      {"a summary unless -q", {kLogName}, 0, "plotted 1 log (2.9 MB) into 1 file in ", {svg}},
-      {"a directory, into another",
-       {"-q", "-o", "out/sheets", "logs"},
-       0,
-       "",
-       {"out/sheets/vemo01_a.svg", "out/sheets/vemo02_b.svg"}},
-      {"a short log", {"-q", "vemo07_short.txt"}, 0, "", {"vemo07_short.svg"}},
-      {"a missing log, the others plotted",
-       {"-q", "missing.txt", kLogName},
-       1,
-       "tezconv: missing.txt: No such file or directory\n",
-       {svg}},
-      {"one name in two folders",
-       {"-q", kLogName, "other/" + kLogName},
-       1,
-       "tezconv: other/" + kLogName + ": its outputs would replace those of " + kLogName,
-       {svg}},
-      {"less than a sample", {"-q", "tiny.txt"}, 1, "tezconv: tiny.txt: its size is 47 bytes", {}},
-      {"no log", {"-q"}, 2, "tezconv: no log given\nusage: tezconv plot", {}},
-      {"channel 12", {"-c", "12", kLogName}, 2, "tezconv: --channel: channels must be 0-11", {}},
-      {"no --json for plot", {"--json", kLogName}, 2, "tezconv: ", {}},
-      {"with its index, a row for the log that failed too",
-       {"-q", "--index", "-o", "out", kLogName, "tiny.txt"},
-       1,
-       "tezconv: tiny.txt: its size is 47 bytes",
-       {"out/vemo00_20140302103951.svg", "out/index.html"}},
-      {"an x axis in seconds", {"-q", "--rate", "2.5", kLogName}, 0, "", {svg}},
-      {"no rate of 0", {"--rate", "0", kLogName}, 2, "tezconv: --rate: the rate must be", {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    const ScratchDirectory dir;
-    for (const auto& [name, bytes] : given) {
-      Put(dir.path / name, bytes);
-    }
-    const ProgramResult run = RunCommand(dir.path, "plot", c.arguments);
-    EXPECT_EQ(run.exitCode, c.exitCode);
-    if (c.errorStart.empty()) {
-      EXPECT_EQ(run.errors, "");
-    } else {
-      EXPECT_EQ(run.errors.substr(0, c.errorStart.size()), c.errorStart) << run.errors;
-    }
-    EXPECT_EQ(run.output, "");
-    std::set<std::string> made = NamesIn(dir.path);
-    for (const auto& [name, bytes] : given) {
-      made.erase(name);
-    }
-    EXPECT_EQ(made, c.outputs);
-  }
 }
 
 // Where the plot area of the panel labelled `label` lies, from the sheet's own text: the

@@ -24,8 +24,13 @@ struct ProgramOptions {
   std::vector<std::string> arguments = {};
   // More environment variables, "NAME=value".
   std::vector<std::string> environment = {};
-  // Polled while the program runs; SIGINT goes to it once this returns true.
+  // Polled while the program runs; SIGINT goes to it once this returns true, `interrupts` times
+  // a millisecond apart.
   std::function<bool()> interruptWhen = {};
+  int interrupts = 1;
+  // RLIMIT_AS and RLIMIT_STACK for the child, in bytes; 0 to leave them.
+  unsigned long long addressSpaceLimit = 0;
+  unsigned long long stackLimit = 0;
   // Standard output's reader goes away, closing its end of the pipe, once it has read this many
   // bytes; 0: it reads to the end.
   std::size_t outputReadLimit = 0;

@@ -65,6 +65,14 @@ std::vector<char*> ArgumentVector(const ProgramOptions& options) {
     setrlimit(RLIMIT_FSIZE, &limit);
     signal(SIGXFSZ, SIG_IGN);
   }
+  if (options.stackLimit != 0) {
+    const rlimit limit{options.stackLimit, options.stackLimit};
+    setrlimit(RLIMIT_STACK, &limit);
+  }
+  if (options.addressSpaceLimit != 0) {
+    const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
+    setrlimit(RLIMIT_AS, &limit);
+  }
   if (options.unprivileged && geteuid() == 0) {
     // Opened while still root: nobody may not be able to reach the build tree.
     const int program = open(TEZCONV_PATH, O_RDONLY | O_CLOEXEC);
@@ -127,7 +135,12 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const ProgramOp
       break;
     }
     if (!interrupted && options.interruptWhen && options.interruptWhen()) {
-      kill(child, SIGINT);
+      for (int sent = 0; sent < options.interrupts; ++sent) {
+        if (sent != 0) {
+          usleep(1000);
+        }
+        kill(child, SIGINT);
+      }
       interrupted = true;
     }
     if (poll(fds, 3, options.interruptWhen && !interrupted ? 1 : 100) < 0 && errno != EINTR) {
