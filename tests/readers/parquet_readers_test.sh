@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The ParquetReaders test: runs check_parquet.mjs with the packages of this directory. Skips (77)
+# when Node.js or the packages are missing, but fails instead on CI (CI=true).
+# Usage: parquet_readers_test.sh PROGRAM EXPECTED_FLOATS [convert]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+missing=
+command -v node >/dev/null || missing="node (apt-get install nodejs npm)"
+[ -n "$missing" ] || [ -d "$here/node_modules/@duckdb/node-api" ] && [ -d "$here/node_modules/hyparquet-compressors" ] ||
+  missing="the readers (npm ci --prefix tests/readers)"
+if [ -n "$missing" ]; then
+  echo "missing $missing"
+  [ "${CI:-}" = true ] && exit 1
+  exit 77
+fi
+exec node "$here/check_parquet.mjs" "$@"
