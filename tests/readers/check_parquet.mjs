@@ -3,9 +3,8 @@
 // made here: counts from the log's bytes, floats from the test support's own computation (the
 // bits of each count's float, from expected_floats), times in BigInt arithmetic.
 //
-// Usage: node check_parquet.mjs PROGRAM EXPECTED_FLOATS [convert]
-//   PROGRAM is tezconv (with "convert") or parquet_driver; each call is PROGRAM [convert -f
-//   parquet] --partial -o DIR [options] LOG...
+// Usage: node check_parquet.mjs TEZCONV EXPECTED_FLOATS convert
+//   each call is TEZCONV convert -q -f parquet --partial -o DIR [options] LOG...
 import { execFileSync } from 'node:child_process'
 import fs from 'node:fs'
 import os from 'node:os'

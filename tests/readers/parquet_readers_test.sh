@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The ParquetReaders test: runs check_parquet.mjs with the packages of this directory. Skips (77)
 # when Node.js or the packages are missing, but fails instead on CI (CI=true).
-# Usage: parquet_readers_test.sh PROGRAM EXPECTED_FLOATS [convert]
+# Usage: parquet_readers_test.sh TEZCONV EXPECTED_FLOATS convert
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 missing=
