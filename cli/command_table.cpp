@@ -73,8 +73,7 @@ void AddOptions(CLI::App& app, ConvertOptions& options) {
       ->check(CLI::IsMember(formats).description(""));
   app.add_flag("--raw", options.raw, "the raw counts instead of the engineering values");
   app.add_option("--rate", options.rate,
-                 "samples per second: a time_s column, sample / HZ (and in Parquet a time column "
-                 "from the log's start)")
+                 "samples per second: a time_s column, sample / HZ (Parquet: and a time column)")
       ->type_name("HZ")
       ->check(RateProblem);
   app.add_flag("--decimal-comma", options.decimalComma,
@@ -150,7 +149,7 @@ CommandRun DefinePlot(CLI::App& app) {
 }
 
 const Command kCommands[] = {
-    {"convert", "convert logs into CSV or the dialogue's slot files, without questions",
+    {"convert", "convert logs into CSV, Parquet or the dialogue's slot files, without questions",
      "[OPTIONS] LOG...", DefineConvert},
     {"info", "show what logs hold: size, modules, start time, each channel's figures",
      "[OPTIONS] LOG...", DefineInfo},

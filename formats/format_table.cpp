@@ -15,9 +15,9 @@ const OutputFormat kFormats[] = {
      NameCsvOutputs, PrepareCsvCall, PrepareCsvScratch, WriteCsvOutput},
     {"slots", "the dialogue's two files per channel", 0, SlotOutputsMax, NameSlotOutputs,
      PrepareSlotCall, PrepareSlotScratch, WriteSlotOutput},
-    {"parquet", "a typed, compressed table of the samples",
-     kRawOption | kRateOption | kCompressionOption, ParquetOutputsMax, NameParquetOutputs,
-     PrepareParquetCall, PrepareParquetScratch, WriteParquetOutput},
+    {"parquet", "typed, compressed columns", kRawOption | kRateOption | kCompressionOption,
+     ParquetOutputsMax, NameParquetOutputs, PrepareParquetCall, PrepareParquetScratch,
+     WriteParquetOutput},
 };
 
 const FormatOptionFlag kOptionFlags[] = {

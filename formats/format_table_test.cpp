@@ -18,8 +18,8 @@ std::string SourceFile(const char* name) {
 TEST(FormatTable, NamesAndHelpFromTheRows) {
   EXPECT_EQ(FormatNames(), "csv|slots|parquet");
   EXPECT_EQ(FormatHelp(),
-            "csv: a table of the samples; slots: the dialogue's two files per channel; parquet: a "
-            "typed, compressed table of the samples");
+            "csv: a table of the samples; slots: the dialogue's two files per channel; parquet: "
+            "typed, compressed columns");
   EXPECT_STREQ(OutputFormats().front().name, "csv");
   EXPECT_EQ(FindOutputFormat("slots"), &OutputFormats()[1]);
   EXPECT_EQ(FindOutputFormat("xml"), nullptr);
