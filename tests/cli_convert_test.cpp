@@ -81,6 +81,12 @@ TEST(ConvertCommandLine, OutcomesOfCommandLines) {
        0,
        "",
        {"module1_ch4_eng_" + kLogName, "module1_ch4_raw_" + kLogName}},
+      {"parquet", {"-q", "-f", "parquet", kLogName}, 0, "", {"vemo00_20140302103951.parquet"}},
+      {"parquet of a short log, --partial, gzip",
+       {"-q", "--partial", "-f", "parquet", "--compression", "gzip", "vemo07_short.txt"},
+       0,
+       "",
+       {"vemo07_short.parquet"}},
       {"a directory: its vemo files",
        {"-q", "-o", "out", "logs"},
        0,
@@ -163,6 +169,26 @@ TEST(ConvertCommandLine, OutcomesOfCommandLines) {
       {"rate not a number", {"--rate", "fast", kLogName}, 2, "tezconv: --rate:", {}},
       {"rate infinite", {"--rate", "inf", kLogName}, 2, "tezconv: --rate:", {}},
       {"unknown format", {"-f", "xml", kLogName}, 2, "tezconv: --format:", {}},
+      {"--decimal-comma with parquet",
+       {"-f", "parquet", "--decimal-comma", kLogName},
+       2,
+       "tezconv: --decimal-comma applies to the csv format only\nusage:",
+       {}},
+      {"--no-header with parquet",
+       {"-f", "parquet", "--no-header", kLogName},
+       2,
+       "tezconv: --no-header applies to the csv format only\nusage:",
+       {}},
+      {"--compression with csv",
+       {"--compression", "zstd", kLogName},
+       2,
+       "tezconv: --compression applies to the parquet format only\nusage:",
+       {}},
+      {"an unknown codec",
+       {"-f", "parquet", "--compression", "lz4", kLogName},
+       2,
+       "tezconv: --compression: lz4 not in {zstd,snappy,gzip,none}",
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -351,11 +377,11 @@ TEST(ConvertBatch, OneJobAndEightGiveTheSameFiles) {
         "vemo" + std::to_string(seed % 10) + "_" + std::to_string(seed) + ".txt";
     Put(dir.path / "logs" / name, SeededLog(seed));
   }
-  for (const char* format : {"csv", "slots"}) {
+  for (const char* format : {"csv", "slots", "parquet"}) {
     SCOPED_TRACE(format);
-    const bool csv = std::string(format) == "csv";
+    const bool oneFile = std::string(format) != "slots";
     const std::vector<std::string> common = {
-        "-q", "-f", format, "-c", csv ? "0,11" : "5", "-m", csv ? "both" : "1", "logs"};
+        "-q", "-f", format, "-c", oneFile ? "0,11" : "5", "-m", oneFile ? "both" : "1", "logs"};
     std::vector<std::string> one = common;
     one.insert(one.end(), {"-j", "1", "-o", std::string("one_") + format});
     std::vector<std::string> eight = common;
@@ -364,7 +390,7 @@ TEST(ConvertBatch, OneJobAndEightGiveTheSameFiles) {
     ASSERT_EQ(Convert(dir.path, eight).exitCode, 0);
     const auto a = FilesIn(dir.path / (std::string("one_") + format));
     const auto b = FilesIn(dir.path / (std::string("eight_") + format));
-    EXPECT_EQ(a.size(), csv ? 8U : 8U * 2);
+    EXPECT_EQ(a.size(), oneFile ? 8U : 8U * 2);
     EXPECT_TRUE(a == b);
   }
 }
@@ -438,6 +464,21 @@ TEST(ConvertFaults, AnOutputDirectoryThatCannotBeSaysWhy) {
   // Nothing made, not even where the link leads.
   EXPECT_EQ(NamesIn(dir.path), (std::set<std::string>{kLogName, "file"}));
   EXPECT_TRUE(fs::is_symlink(dir.path / "dangling"));
+}
+
+TEST(ConvertFaults, AParquetFilePastTheSizeLimitFailsItsLogAndLeavesNothing) {
+  const ScratchDirectory dir;
+  WriteBytes(dir.path / "vemo02_b.txt", FullRangeLog());
+  Put(dir.path / "out/vemo02_b.parquet", "old output");
+  ProgramOptions options;
+  options.fileSizeLimit = 100000;
+  const ProgramResult run =
+      Convert(dir.path, {"-q", "-f", "parquet", "-o", "out", "vemo02_b.txt"}, options);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors.substr(0, 56), "tezconv: vemo02_b.txt: cannot write vemo02_b.parquet: Fi")
+      << run.errors;
+  EXPECT_EQ(NamesIn(dir.path / "out"), (std::set<std::string>{"vemo02_b.parquet"}));
+  EXPECT_EQ(ReadBytes(dir.path / "out/vemo02_b.parquet"), "old output");
 }
 
 TEST(ConvertFaults, AnInterruptLeavesNoTemporary) {
