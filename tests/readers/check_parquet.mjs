@@ -58,9 +58,9 @@ const logs = {
   every: makeLog('vemo01_20140302130000.txt', SAMPLES, (s, v) => (24 * s + v) % 65536),
   constant: makeLog('vemo05_20140302140000.txt', SAMPLES, () => 2048),
   twoCounts: makeLog('vemo06_20140302150000.txt', SAMPLES, (s, v) => (s + v) % 2 ? 4095 : 0),
-  noStart: makeLog('vemo02_unnamed.txt', 500, (s, v) => (s * 7 + v) % 4096),
+  noStart: makeLog('vemo00_unnamed.txt', 500, (s, v) => (s * 7 + v) % 4096),
   // 2262-04-11T23:47:16 plus more than 0.854775807 s is past 64 bits of nanoseconds.
-  lastYear: makeLog('vemo09_22620411234716.txt', 2000, (s, v) => (s + v) % 4096),
+  lastYear: makeLog('vemo00_22620411234716.txt', 2000, (s, v) => (s + v) % 4096),
   minusId: makeLog('vemo-1_20140302160000.txt', 100, (s, v) => (s + v) % 4096),
 }
 
@@ -293,8 +293,20 @@ async function checkCall(logFiles, options) {
     if (!fs.existsSync(file)) { fail(`no ${file}`); continue }
     rows += await checkFile(file, logFile, options)
   }
-  const [all] = await query(`SELECT count(*) AS n FROM read_parquet(${quoted(path.join(out, '*.parquet'))})`)
+  // Logs of one first module make files of one schema, read as one table as they are; those of
+  // several modules differ in their channels' names, and are one table by name.
+  const ids = new Set(logFiles.map(f => nameFacts(path.basename(f)).first))
+  const glob = `read_parquet(${quoted(path.join(out, '*.parquet'))}${ids.size > 1 ? ', union_by_name = true' : ''})`
+  const names = (await query(`DESCRIBE SELECT * FROM ${glob}`)).map(r => r.column_name)
+  const [all] = await query(`SELECT count(*) AS n, ${names.map(n => `count("${n}") AS "${n}"`).join(', ')} FROM ${glob}`)
   check(Number(all.n) === rows, `call ${call}: the folder as one table has ${all.n} rows, not ${rows}`)
+  if (ids.size === 1) {
+    const first = expectedColumns(logFiles[0], options).columns.map(c => c.name)
+    check(JSON.stringify(names) === JSON.stringify(first), `call ${call}: the folder's columns ${names}`)
+    for (const name of names) {
+      if (name !== 'time') check(Number(all[name]) === rows, `call ${call}: ${name} has ${all[name]} values, not ${rows}`)
+    }
+  }
   console.log(`call ${call}: ${logFiles.length} file(s), ${rows} rows, ${JSON.stringify(options)}`)
 }
 
@@ -303,7 +315,8 @@ try {
   await checkCall(kinds, {})
   for (const codec of ['zstd', 'snappy', 'gzip', 'none']) await checkCall([logs.random, logs.every], { codec })
   await checkCall([logs.random, logs.wide, logs.every, logs.constant], { raw: true })
-  await checkCall([logs.random, logs.noStart, logs.lastYear, logs.short], { rate: '1000' })
+  await checkCall([logs.random, logs.noStart, logs.lastYear], { rate: '1000' })
+  await checkCall([logs.random, logs.noStart, logs.lastYear, logs.short], { rate: '1e3', codec: 'snappy' })
   await checkCall([logs.random, logs.noStart], { rate: '204.8', raw: true })
   await checkCall([logs.random, logs.short], { rate: '2.5', module: 1, channel: 5 })
   await checkCall([logs.every], { module: 0, channel: 11, codec: 'gzip' })
