@@ -21,6 +21,13 @@ bool CompressGzip(std::span<const std::uint8_t> input, std::vector<std::uint8_t>
       Z_OK) {
     return false;
   }
+  // The gzip header names no system (255), so that every build writes the same bytes.
+  gz_header header{};
+  header.os = 255;
+  if (deflateSetHeader(&stream, &header) != Z_OK) {
+    deflateEnd(&stream);
+    return false;
+  }
   const std::size_t at = out.size();
   const uLong bound = deflateBound(&stream, static_cast<uLong>(input.size()));
   out.resize(at + bound);
