@@ -38,20 +38,14 @@ void DescribeTimes(const LogParquetInput& input, const LogParquetFormat& format,
     }
   }
   ParquetFile& file = buffers.file;
-  file.columns.push_back({"time_s",
-                          ParquetType::kDouble,
-                          ParquetAnnotation::kNone,
-                          false,
-                          std::span<const double>(buffers.seconds),
-                          {},
-                          {}});
-  file.columns.push_back({"time",
-                          ParquetType::kInt64,
-                          ParquetAnnotation::kTimestampNanosLocal,
-                          true,
-                          std::span<const std::int64_t>(buffers.times),
-                          {},
-                          buffers.present});
+  file.columns.push_back(
+      MakeColumn("time_s", ParquetType::kDouble, std::span<const double>(buffers.seconds)));
+  ParquetColumn time =
+      MakeColumn("time", ParquetType::kInt64, std::span<const std::int64_t>(buffers.times));
+  time.annotation = ParquetAnnotation::kTimestampNanosLocal;
+  time.optional = true;
+  time.present = buffers.present;
+  file.columns.push_back(std::move(time));
 }
 
 void DescribeMetadata(const LogParquetInput& input, const LogParquetFormat& format,
@@ -94,44 +88,45 @@ const ParquetFile& DescribeLogParquet(const LogParquetInput& input, const LogPar
   for (std::size_t sample = 0; sample < rows; ++sample) {
     buffers.samples[sample] = static_cast<std::int32_t>(sample);
   }
-  file.columns.push_back({"sample",
-                          ParquetType::kInt32,
-                          ParquetAnnotation::kNone,
-                          false,
-                          std::span<const std::int32_t>(buffers.samples),
-                          {},
-                          {}});
+  file.columns.push_back(
+      MakeColumn("sample", ParquetType::kInt32, std::span<const std::int32_t>(buffers.samples)));
   if (format.rate > 0.0) {
     DescribeTimes(input, format, buffers);
   }
 
-  buffers.codes.resize(rows * input.columns.size());
-  for (std::size_t k = 0; k < input.columns.size(); ++k) {
-    const CsvColumn& column = input.columns[k];
-    const std::span<std::uint16_t> codes(buffers.codes.data() + k * rows, rows);
-    const std::uint8_t* first = input.log + 2 * ValueIndex(0, column.position, column.channel);
-    for (std::size_t sample = 0; sample < rows; ++sample) {
-      codes[sample] = CountAt(first + sample * kSampleBytes, 0);
+  // The channels' counts in one pass over the log, a record at a time, each into its column.
+  const std::size_t channels = input.columns.size();
+  buffers.codes.resize(rows * channels);
+  std::array<std::size_t, kValuesPerSample> offsets{};
+  const std::size_t fast = channels <= offsets.size() ? channels : 0;
+  for (std::size_t k = 0; k < fast; ++k) {
+    offsets[k] = ValueIndex(0, input.columns[k].position, input.columns[k].channel);
+  }
+  std::uint16_t* codes = buffers.codes.data();
+  for (std::size_t sample = 0; sample < rows; ++sample) {
+    const std::uint8_t* record = input.log + sample * kSampleBytes;
+    for (std::size_t k = 0; k < fast; ++k) {
+      codes[k * rows + sample] = CountAt(record, offsets[k]);
     }
+  }
+  for (std::size_t k = fast; k < channels; ++k) {
+    const CsvColumn& column = input.columns[k];
+    const std::size_t offset = ValueIndex(0, column.position, column.channel);
+    for (std::size_t sample = 0; sample < rows; ++sample) {
+      codes[k * rows + sample] = CountAt(input.log + sample * kSampleBytes, offset);
+    }
+  }
+  for (std::size_t k = 0; k < channels; ++k) {
+    const CsvColumn& column = input.columns[k];
     std::string name =
         "module" + std::to_string(column.module) + "_ch" + std::to_string(column.channel);
-    if (format.raw) {
-      file.columns.push_back({std::move(name),
-                              ParquetType::kInt32,
-                              ParquetAnnotation::kUint16,
-                              false,
-                              std::span<const std::int32_t>(tables.counts),
-                              codes,
-                              {}});
-    } else {
-      file.columns.push_back({std::move(name),
-                              ParquetType::kFloat,
-                              ParquetAnnotation::kNone,
-                              false,
-                              std::span<const float>(tables.engineering),
-                              codes,
-                              {}});
-    }
+    ParquetColumn channel = format.raw ? MakeColumn(std::move(name), ParquetType::kInt32,
+                                                    std::span<const std::int32_t>(tables.counts))
+                                       : MakeColumn(std::move(name), ParquetType::kFloat,
+                                                    std::span<const float>(tables.engineering));
+    channel.annotation = format.raw ? ParquetAnnotation::kUint16 : ParquetAnnotation::kNone;
+    channel.codes = std::span<const std::uint16_t>(codes + k * rows, rows);
+    file.columns.push_back(std::move(channel));
   }
   DescribeMetadata(input, format, file);
   return file;

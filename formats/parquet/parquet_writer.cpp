@@ -193,6 +193,7 @@ ParquetWriteResult PutColumn(Output& out, ThriftWriter& thrift, ParquetScratch& 
   Range<T> range;
   bool dictionary = false;
   std::uint32_t distinct = 0;
+  std::uint32_t largest = 0;  // the largest code present
   if (!column.codes.empty()) {
     // The codes present, in code order, make the dictionary; a code's index is its rank.
     std::array<std::uint64_t, kCodeCount / 64> seen{};
@@ -205,6 +206,7 @@ ParquetWriteResult PutColumn(Output& out, ThriftWriter& thrift, ParquetScratch& 
       for (std::uint64_t bits = seen[word]; bits != 0; bits &= bits - 1) {
         const std::size_t code = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
         scratch.ranks[code] = static_cast<std::uint16_t>(distinct++);
+        largest = static_cast<std::uint32_t>(code);
         Widen(range, values[code]);
         AppendPlain(scratch.page, values[code]);
       }
@@ -228,12 +230,18 @@ ParquetWriteResult PutColumn(Output& out, ThriftWriter& thrift, ParquetScratch& 
       PutLevels(column, file.rows, scratch);
     }
     if (dictionary) {
-      scratch.indices.resize(count);
-      for (std::size_t k = 0; k < count; ++k) {
-        scratch.indices[k] = scratch.ranks[column.codes[k]];
-      }
       scratch.page.push_back(static_cast<std::uint8_t>(width));
-      PutRleHybrid(scratch.page, scratch.indices, width);
+      // When the codes present are 0 to distinct - 1, as every count of a busy 12-bit channel,
+      // each code is its own index.
+      if (largest + 1 == distinct) {
+        PutRleHybrid(scratch.page, column.codes, width);
+      } else {
+        scratch.indices.resize(count);
+        for (std::size_t k = 0; k < count; ++k) {
+          scratch.indices[k] = scratch.ranks[column.codes[k]];
+        }
+        PutRleHybrid(scratch.page, scratch.indices, width);
+      }
     } else {
       const std::size_t at = scratch.page.size();
       scratch.page.resize(at + count * sizeof(T));

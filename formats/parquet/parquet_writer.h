@@ -43,6 +43,16 @@ struct ParquetColumn {
   std::span<const std::uint8_t> present;
 };
 
+// Returns a required column without annotation of `type`, holding `values`; the caller sets the
+// rest where it differs.
+inline ParquetColumn MakeColumn(std::string name, ParquetType type, ParquetValues values) {
+  ParquetColumn column;
+  column.name = std::move(name);
+  column.type = type;
+  column.values = values;
+  return column;
+}
+
 struct ParquetFile {
   std::int64_t rows = 0;
   std::vector<ParquetColumn> columns;

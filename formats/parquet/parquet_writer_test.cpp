@@ -131,27 +131,18 @@ struct SmallFile {
     file.codec = codec;
     file.createdBy = "tezconv test";
     file.metadata = {{"tezconv.log", "vemo00_20140302103951.txt"}, {"tezconv.samples", "5"}};
-    file.columns.push_back({"sample",
-                            ParquetType::kInt32,
-                            ParquetAnnotation::kNone,
-                            false,
-                            std::span<const std::int32_t>(samples),
-                            {},
-                            {}});
-    file.columns.push_back({"time",
-                            ParquetType::kInt64,
-                            ParquetAnnotation::kTimestampNanosLocal,
-                            true,
-                            std::span<const std::int64_t>(times),
-                            {},
-                            present});
-    file.columns.push_back({"module0_ch3",
-                            ParquetType::kFloat,
-                            ParquetAnnotation::kNone,
-                            false,
-                            std::span<const float>(table),
-                            codes,
-                            {}});
+    file.columns.push_back(
+        MakeColumn("sample", ParquetType::kInt32, std::span<const std::int32_t>(samples)));
+    ParquetColumn time =
+        MakeColumn("time", ParquetType::kInt64, std::span<const std::int64_t>(times));
+    time.annotation = ParquetAnnotation::kTimestampNanosLocal;
+    time.optional = true;
+    time.present = present;
+    file.columns.push_back(time);
+    ParquetColumn channel =
+        MakeColumn("module0_ch3", ParquetType::kFloat, std::span<const float>(table));
+    channel.codes = codes;
+    file.columns.push_back(channel);
   }
 };
 

@@ -25,31 +25,35 @@ void PutPacked(std::vector<std::uint8_t>& out, std::span<const std::uint16_t> va
   const std::size_t groups = (end - first + 7) / 8;
   PutVarint(out, groups << 1 | 1);
   const auto width = static_cast<unsigned>(bitWidth);
-  std::size_t at = out.size();
+  const std::size_t at = out.size();
   out.resize(at + groups * width);
-  // Eight values of up to 16 bits fill at most 128 bits: two words, the low one stored first.
-  for (std::size_t group = 0; group < groups; ++group) {
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    unsigned bit = 0;
-    for (std::size_t k = 0; k < 8; ++k) {
-      const std::size_t index = first + 8 * group + k;
-      const std::uint64_t value = index < end ? values[index] : 0;
-      if (bit < 64) {
-        low |= value << bit;
-        if (bit + width > 64) {
-          high |= value >> (64 - bit);
-        }
-      } else {
-        high |= value << (bit - 64);
+  std::uint8_t* to = out.data() + at;
+  // Values go into a word above the bits still held; four bytes leave from its low end once it
+  // holds 32 bits. Below 32 bits held and at most 16 added, the word never overflows.
+  std::uint64_t held = 0;
+  unsigned bits = 0;
+  const auto put = [&](std::uint64_t value) {
+    held |= value << bits;
+    bits += width;
+    if (bits >= 32) {
+      for (int byte = 0; byte < 4; ++byte) {
+        to[byte] = static_cast<std::uint8_t>(held >> (8 * byte));
       }
-      bit += width;
+      to += 4;
+      held >>= 32;
+      bits -= 32;
     }
-    for (unsigned byte = 0; byte < width; ++byte) {
-      const std::uint64_t word = byte < 8 ? low : high;
-      out[at + byte] = static_cast<std::uint8_t>(word >> (8 * (byte % 8)));
-    }
-    at += width;
+  };
+  for (std::size_t index = first; index < end; ++index) {
+    put(values[index]);
+  }
+  // The last group is padded with zeros; eight values of any width end on a whole byte.
+  for (std::size_t index = end; index < first + 8 * groups; ++index) {
+    put(0);
+  }
+  for (; bits != 0; bits -= 8) {
+    *to++ = static_cast<std::uint8_t>(held);
+    held >>= 8;
   }
 }
 
