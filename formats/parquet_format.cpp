@@ -72,6 +72,7 @@ bool PrepareParquetScratch(const FormatCall& call, FormatScratch& scratch) {
     own->scratch.compressed.reserve(rows * sizeof(double) + 64);
     own->scratch.indices.reserve(rows);
     own->scratch.ranks.reserve(65536);
+    own->scratch.seen.resize(65536);
     scratch.own = std::move(own);
   } catch (const std::bad_alloc&) {
     return false;

@@ -94,26 +94,21 @@ const ParquetFile& DescribeLogParquet(const LogParquetInput& input, const LogPar
     DescribeTimes(input, format, buffers);
   }
 
-  // The channels' counts in one pass over the log, a record at a time, each into its column.
+  // The channels' counts, a block of samples at a time: the block's records stay in the nearest
+  // cache while each column takes its counts from them.
   const std::size_t channels = input.columns.size();
   buffers.codes.resize(rows * channels);
-  std::array<std::size_t, kValuesPerSample> offsets{};
-  const std::size_t fast = channels <= offsets.size() ? channels : 0;
-  for (std::size_t k = 0; k < fast; ++k) {
-    offsets[k] = ValueIndex(0, input.columns[k].position, input.columns[k].channel);
-  }
   std::uint16_t* codes = buffers.codes.data();
-  for (std::size_t sample = 0; sample < rows; ++sample) {
-    const std::uint8_t* record = input.log + sample * kSampleBytes;
-    for (std::size_t k = 0; k < fast; ++k) {
-      codes[k * rows + sample] = CountAt(record, offsets[k]);
-    }
-  }
-  for (std::size_t k = fast; k < channels; ++k) {
-    const CsvColumn& column = input.columns[k];
-    const std::size_t offset = ValueIndex(0, column.position, column.channel);
-    for (std::size_t sample = 0; sample < rows; ++sample) {
-      codes[k * rows + sample] = CountAt(input.log + sample * kSampleBytes, offset);
+  constexpr std::size_t kBlockSamples = 256;
+  for (std::size_t first = 0; first < rows; first += kBlockSamples) {
+    const std::size_t end = first + kBlockSamples < rows ? first + kBlockSamples : rows;
+    for (std::size_t k = 0; k < channels; ++k) {
+      const std::uint8_t* value =
+          input.log + 2 * ValueIndex(0, input.columns[k].position, input.columns[k].channel);
+      std::uint16_t* column = codes + k * rows;
+      for (std::size_t sample = first; sample < end; ++sample) {
+        column[sample] = CountAt(value + sample * kSampleBytes, 0);
+      }
     }
   }
   for (std::size_t k = 0; k < channels; ++k) {

@@ -195,20 +195,30 @@ ParquetWriteResult PutColumn(Output& out, ThriftWriter& thrift, ParquetScratch& 
   std::uint32_t distinct = 0;
   std::uint32_t largest = 0;  // the largest code present
   if (!column.codes.empty()) {
-    // The codes present, in code order, make the dictionary; a code's index is its rank.
-    std::array<std::uint64_t, kCodeCount / 64> seen{};
+    // The codes present, in code order, make the dictionary; a code's index is its rank. A byte a
+    // code marks them (a store, where a bit would be a read and a write), read back eight at a
+    // time and cleared for the next column.
+    scratch.seen.resize(kCodeCount);
+    std::uint8_t* seen = scratch.seen.data();
     for (const std::uint16_t code : column.codes) {
-      seen[code / 64] |= std::uint64_t{1} << (code % 64);
+      seen[code] = 1;
     }
     scratch.ranks.resize(kCodeCount);
     scratch.page.clear();
-    for (std::size_t word = 0; word < seen.size(); ++word) {
-      for (std::uint64_t bits = seen[word]; bits != 0; bits &= bits - 1) {
-        const std::size_t code = 64 * word + static_cast<std::size_t>(std::countr_zero(bits));
-        scratch.ranks[code] = static_cast<std::uint16_t>(distinct++);
-        largest = static_cast<std::uint32_t>(code);
-        Widen(range, values[code]);
-        AppendPlain(scratch.page, values[code]);
+    for (std::size_t word = 0; word < kCodeCount; word += 8) {
+      std::uint64_t marks = 0;
+      std::memcpy(&marks, seen + word, sizeof marks);
+      if (marks == 0) {
+        continue;
+      }
+      for (std::size_t code = word; code < word + 8; ++code) {
+        if (seen[code] != 0) {
+          seen[code] = 0;
+          scratch.ranks[code] = static_cast<std::uint16_t>(distinct++);
+          largest = static_cast<std::uint32_t>(code);
+          Widen(range, values[code]);
+          AppendPlain(scratch.page, values[code]);
+        }
       }
     }
     const std::size_t count = column.codes.size();

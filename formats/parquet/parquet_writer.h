@@ -69,6 +69,7 @@ struct ParquetScratch {
   std::vector<std::uint16_t> indices;
   std::vector<std::uint16_t> levels;
   std::vector<std::uint16_t> ranks;
+  std::vector<std::uint8_t> seen;  // a byte a code, all zero between columns
   CodecContext codecContext;
 };
 
