@@ -45,6 +45,7 @@ void DescribeTimes(const LogParquetInput& input, const LogParquetFormat& format,
   time.annotation = ParquetAnnotation::kTimestampNanosLocal;
   time.optional = true;
   time.present = buffers.present;
+  time.delta = true;
   file.columns.push_back(std::move(time));
 }
 
@@ -88,8 +89,11 @@ const ParquetFile& DescribeLogParquet(const LogParquetInput& input, const LogPar
   for (std::size_t sample = 0; sample < rows; ++sample) {
     buffers.samples[sample] = static_cast<std::int32_t>(sample);
   }
-  file.columns.push_back(
-      MakeColumn("sample", ParquetType::kInt32, std::span<const std::int32_t>(buffers.samples)));
+  // The sample numbers and the times step evenly: a few bytes a block of 128 as deltas.
+  ParquetColumn sample =
+      MakeColumn("sample", ParquetType::kInt32, std::span<const std::int32_t>(buffers.samples));
+  sample.delta = true;
+  file.columns.push_back(std::move(sample));
   if (format.rate > 0.0) {
     DescribeTimes(input, format, buffers);
   }

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
+#include "delta_binary_packed.h"
 #include "rle_hybrid.h"
 #include "thrift_compact.h"
 
@@ -19,6 +21,7 @@ namespace {
 constexpr std::int32_t kEncodingPlain = 0;
 constexpr std::int32_t kEncodingPlainDictionary = 2;
 constexpr std::int32_t kEncodingRle = 3;
+constexpr std::int32_t kEncodingDeltaBinaryPacked = 5;
 constexpr std::int32_t kPageData = 0;
 constexpr std::int32_t kPageDictionary = 2;
 constexpr std::int32_t kRepetitionRequired = 0;
@@ -47,6 +50,7 @@ struct Chunk {
   std::int64_t uncompressed = 0;  // page headers included, as the format counts
   std::int64_t compressed = 0;
   bool dictionary = false;
+  std::int32_t encoding = kEncodingPlain;  // the data page's
   Statistics statistics;
 };
 
@@ -269,13 +273,24 @@ ParquetWriteResult PutColumn(Output& out, ThriftWriter& thrift, ParquetScratch& 
     for (const T value : values) {
       Widen(range, value);
     }
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(values.data());
-    scratch.page.insert(scratch.page.end(), bytes, bytes + values.size_bytes());
+    if constexpr (std::is_integral_v<T>) {
+      if (column.delta) {
+        chunk.encoding = kEncodingDeltaBinaryPacked;
+        PutDeltaBinaryPacked(scratch.page, values);
+      }
+    }
+    if (chunk.encoding == kEncodingPlain) {
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(values.data());
+      scratch.page.insert(scratch.page.end(), bytes, bytes + values.size_bytes());
+    }
+  }
+  if (dictionary) {
+    chunk.encoding = kEncodingPlainDictionary;
   }
   chunk.statistics = StatisticsOf(range, nulls);
   chunk.dataOffset = out.offset;
   return PutPage(out, thrift, scratch, file, kPageData, static_cast<std::int32_t>(file.rows),
-                 dictionary ? kEncodingPlainDictionary : kEncodingPlain, chunk);
+                 chunk.encoding, chunk);
 }
 
 template <typename T>
@@ -306,7 +321,10 @@ bool ColumnFits(const ParquetFile& file, const ParquetColumn& column) {
       (column.annotation == ParquetAnnotation::kUint16 && column.type == ParquetType::kInt32) ||
       (column.annotation == ParquetAnnotation::kTimestampNanosLocal &&
        column.type == ParquetType::kInt64);
-  if (!annotationFits) {
+  const bool deltaFits =
+      !column.delta || (column.codes.empty() &&
+                        (column.type == ParquetType::kInt32 || column.type == ParquetType::kInt64));
+  if (!annotationFits || !deltaFits) {
     return false;
   }
   switch (column.type) {
@@ -408,7 +426,7 @@ void PutColumnChunk(ThriftWriter& thrift, const ParquetFile& file, const Parquet
   PutI32Field(thrift, 1, static_cast<std::int32_t>(column.type));
   const bool levels = column.optional;
   BeginListField(thrift, 2, ThriftType::kI32, levels ? 2 : 1);
-  PutZigzag(thrift, chunk.dictionary ? kEncodingPlainDictionary : kEncodingPlain);
+  PutZigzag(thrift, chunk.encoding);
   if (levels) {
     PutZigzag(thrift, kEncodingRle);
   }
@@ -435,7 +453,7 @@ void PutColumnChunk(ThriftWriter& thrift, const ParquetFile& file, const Parquet
   }
   BeginStruct(thrift);
   PutI32Field(thrift, 1, kPageData);
-  PutI32Field(thrift, 2, chunk.dictionary ? kEncodingPlainDictionary : kEncodingPlain);
+  PutI32Field(thrift, 2, chunk.encoding);
   PutI32Field(thrift, 3, 1);
   EndStruct(thrift);
   EndStruct(thrift);

@@ -1,7 +1,7 @@
 // A Parquet file of one row group from columns held in memory: each column chunk one data page
-// (version 1 header), PLAIN or, where it is smaller, dictionary-encoded; statistics in every
-// chunk; the footer's schema, key-value metadata and writer name. The bytes go out in order
-// through a sink, so that the file can go to any output.
+// (version 1 header), PLAIN, DELTA_BINARY_PACKED where asked or, where it is smaller,
+// dictionary-encoded; statistics in every chunk; the footer's schema, key-value metadata and writer
+// name. The bytes go out in order through a sink, so that the file can go to any output.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +41,9 @@ struct ParquetColumn {
   std::span<const std::uint16_t> codes;
   // For an optional column: a byte a row, 0 for null; empty when no row is null.
   std::span<const std::uint8_t> present;
+  // INT32 and INT64 values not coded: DELTA_BINARY_PACKED instead of PLAIN, for values that
+  // step evenly.
+  bool delta = false;
 };
 
 // Returns a required column without annotation of `type`, holding `values`; the caller sets the

@@ -305,6 +305,7 @@ TEST(ParquetWriter, DescriptionsThatDoNotHoldTogetherWriteNothing) {
        [](ParquetFile& f) { f.columns[0].annotation = ParquetAnnotation::kTimestampNanosLocal; }},
       {"unsigned 16 bits of 64",
        [](ParquetFile& f) { f.columns[1].annotation = ParquetAnnotation::kUint16; }},
+      {"deltas of coded floats", [](ParquetFile& f) { f.columns[2].delta = true; }},
       {"a table short of 65,536",
        [](ParquetFile& f) {
          const auto table = std::get<std::span<const float>>(f.columns[2].values);
