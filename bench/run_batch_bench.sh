@@ -313,10 +313,19 @@ for codec in "${codecs[@]}"; do
     'BEGIN { printf "| %s | %.1f | %.3f | %.3f | %d |\n", c, p / 1e6, p / l, p / v, s }'
 done
 
-# DuckDB over the folders: every column summed, Parquet files against the same logs' CSVs.
+# DuckDB over the folders: every column summed, Parquet files against the same logs' CSVs. The
+# set's logs run through 100 first modules, each naming its channels after itself; linked under
+# one module's names, as one device's logs are, the folder is one table of 25 columns.
+mkdir -p "$work/duck-logs"
+for file in "${log_files[@]}"; do
+  name=${file##*/}
+  ln "$file" "$work/duck-logs/vemo00_${name#*_}"
+done
+"$tezconv" convert -q -f parquet -j "$threads" -o "$work/duck-parquet" "$work/duck-logs"
+"$tezconv" convert -q -j "$threads" -o "$work/duck-csv" "$work/duck-logs"
 rounds=$((repetitions < 3 ? 3 : repetitions))
 read -r duck_parquet duck_csv < <(node "$root/bench/batch/duckdb_sums.mjs" \
-  "$work/ref-parquet-zstd" "$work/ref-csv" "$rounds")
+  "$work/duck-parquet" "$work/duck-csv" "$rounds")
 echo
 echo "| DuckDB, sum of every column over the folder | s (median of $rounds) |"
 echo "|---|---|"

@@ -32,14 +32,16 @@ async function medianSeconds(query) {
   return times[Math.floor(times.length / 2)]
 }
 
-// The logs' first modules differ, and so do their channels' names: the files are one table by name.
-const parquet = await sumsQuery(`read_parquet(${quoted(path.join(parquetDir, '*.parquet'))}, union_by_name = true)`)
-const csv = await sumsQuery(`read_csv(${quoted(path.join(csvDir, '*.csv'))}, union_by_name = true)`)
+const parquet = await sumsQuery(`read_parquet(${quoted(path.join(parquetDir, '*.parquet'))})`)
+const csv = await sumsQuery(`read_csv(${quoted(path.join(csvDir, '*.csv'))})`)
 const [parquetSums] = (await duck.runAndReadAll(parquet)).getRows()
 const [csvSums] = (await duck.runAndReadAll(csv)).getRows()
-// The CSV holds two decimals of each float: the sums agree to a cent a value.
-if (parquetSums.length !== csvSums.length) {
-  console.error('the Parquet files and the CSVs have different columns')
+// The CSV holds two decimals of each float: the sums agree within half a cent a row.
+const [[rows]] = (await duck.runAndReadAll(
+  `SELECT count(*) FROM read_parquet(${quoted(path.join(parquetDir, '*.parquet'))})`)).getRows()
+if (parquetSums.length !== csvSums.length || Number(rows) === 0 ||
+    parquetSums.some((sum, k) => Math.abs(Number(sum) - Number(csvSums[k])) > 0.005 * Number(rows))) {
+  console.error('the sums over the Parquet files and over the CSVs differ')
   process.exit(1)
 }
 console.log(`${(await medianSeconds(parquet)).toFixed(4)} ${(await medianSeconds(csv)).toFixed(4)}`)
