@@ -475,7 +475,7 @@ TEST(ConvertFaults, AParquetFilePastTheSizeLimitFailsItsLogAndLeavesNothing) {
   const ProgramResult run =
       Convert(dir.path, {"-q", "-f", "parquet", "-o", "out", "vemo02_b.txt"}, options);
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.errors.substr(0, 56), "tezconv: vemo02_b.txt: cannot write vemo02_b.parquet: Fi")
+  EXPECT_EQ(run.errors.rfind("tezconv: vemo02_b.txt: cannot write out/vemo02_b.parquet: Fi", 0), 0U)
       << run.errors;
   EXPECT_EQ(NamesIn(dir.path / "out"), (std::set<std::string>{"vemo02_b.parquet"}));
   EXPECT_EQ(ReadBytes(dir.path / "out/vemo02_b.parquet"), "old output");
