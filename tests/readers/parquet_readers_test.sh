@@ -5,9 +5,12 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 missing=
-command -v node >/dev/null || missing="node (apt-get install nodejs npm)"
-[ -n "$missing" ] || [ -d "$here/node_modules/@duckdb/node-api" ] && [ -d "$here/node_modules/hyparquet-compressors" ] ||
+if ! command -v node >/dev/null; then
+  missing="node (apt-get install nodejs npm)"
+elif [ ! -d "$here/node_modules/@duckdb/node-api" ] || [ ! -d "$here/node_modules/hyparquet" ] ||
+  [ ! -d "$here/node_modules/hyparquet-compressors" ]; then
   missing="the readers (npm ci --prefix tests/readers)"
+fi
 if [ -n "$missing" ]; then
   echo "missing $missing"
   [ "${CI:-}" = true ] && exit 1
