@@ -132,9 +132,10 @@ std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter) {
   return logs;
 }
 
-void RemoveOutputClashes(std::vector<LogEntry>& logs,
-                         const std::function<TezString(const LogEntry&)>& outputKey,
-                         Reporter& reporter) {
+std::vector<RemovedLog> RemoveOutputClashes(
+    std::vector<LogEntry>& logs, const std::function<TezString(const LogEntry&)>& outputKey,
+    Reporter& reporter) {
+  std::vector<RemovedLog> removed;
   std::map<TezString, std::size_t> first;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < logs.size(); ++i) {
@@ -145,9 +146,10 @@ void RemoveOutputClashes(std::vector<LogEntry>& logs,
       const TezString& earlier = logs[at->second].path;
       // Names that differ only in their extension clash too (vemo07.txt, vemo07.dat).
       const bool sameName = LogName(earlier) == LogName(logs[i].path);
-      ReportFailure(reporter, NameBytes(logs[i].path),
-                    "its outputs would replace those of " + EscapedName(NameBytes(earlier)) +
-                        (sameName ? ", a log of the same name" : ""));
+      std::string reason = "its outputs would replace those of " + EscapedName(NameBytes(earlier)) +
+                           (sameName ? ", a log of the same name" : "");
+      ReportFailure(reporter, NameBytes(logs[i].path), reason);
+      removed.push_back({i, std::move(logs[i]), std::move(reason)});
       continue;
     }
     if (kept != i) {
@@ -156,6 +158,7 @@ void RemoveOutputClashes(std::vector<LogEntry>& logs,
     ++kept;
   }
   logs.resize(kept);
+  return removed;
 }
 
 LogIdentities IdentitiesOf(const std::vector<LogEntry>& logs) {

@@ -27,12 +27,20 @@ struct LogEntry {
 // is reported to `reporter` as failed.
 std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter);
 
+// A log taken out of the list before the batch: its place in the list as given, and why.
+struct RemovedLog {
+  std::size_t place = 0;
+  LogEntry entry;
+  std::string reason;
+};
+
 // Removes from `logs` each that `outputKey` gives the same key as an earlier log, reporting it as
 // failed: its outputs would take that log's names. A log whose key is "" claims no names (one
 // that will fail anyway, so that the CSV beside a log, named like it, takes nothing from it).
-void RemoveOutputClashes(std::vector<LogEntry>& logs,
-                         const std::function<TezString(const LogEntry&)>& outputKey,
-                         Reporter& reporter);
+// Returns the logs removed, in their order.
+std::vector<RemovedLog> RemoveOutputClashes(
+    std::vector<LogEntry>& logs, const std::function<TezString(const LogEntry&)>& outputKey,
+    Reporter& reporter);
 
 // The files that the logs of a call are, each with the path it was listed by, so that no output
 // replaces any of them; some 100 bytes a log.
