@@ -76,6 +76,19 @@ def read(path: "str | bytes | os.PathLike", partial: bool = False) -> "Log":
   throw py::error_already_set();
 }
 
+// The Log that `self` holds. Log.__new__ alone (what unpickling calls before __setstate__) makes an
+// object that holds none yet, and its memory must not be read.
+PyLog& Made(const py::handle& self) {
+  if (!py::isinstance<PyLog>(self)) {
+    throw py::type_error("not a tezconv.Log");
+  }
+  auto* instance = reinterpret_cast<py::detail::instance*>(self.ptr());
+  if (!instance->get_value_and_holder().holder_constructed()) {
+    throw py::type_error("a tezconv.Log is made by tezconv.read()");
+  }
+  return self.cast<PyLog&>();
+}
+
 // A numpy array over memory that `owner` keeps alive, never written through.
 py::array ReadOnlyView(const py::dtype& type, std::vector<py::ssize_t> shape,
                        std::vector<py::ssize_t> strides, const void* data,
@@ -118,7 +131,8 @@ py::object NameOf(const PyLog& log) {
   return py::module_::import("os").attr("fsdecode")(name);
 }
 
-py::object StartOf(const PyLog& log) {
+py::object StartOf(const py::object& self) {
+  const PyLog& log = Made(self);
   const std::optional<LogStart>& start = log.held.start;
   // A year 0 is a date of the name's but not one that datetime holds.
   if (!start || start->year < 1) {
@@ -130,13 +144,13 @@ py::object StartOf(const PyLog& log) {
 }
 
 py::array CountsOf(const py::object& self) {
-  const PyLog& log = self.cast<const PyLog&>();
+  const PyLog& log = Made(self);
   return ReadOnlyView(py::dtype("<u2"), {log.held.log.samples, kModulesPerLog, kChannelsPerModule},
                       {kSampleBytes, 2 * kChannelsPerModule, 2}, log.held.buffer.data(), self);
 }
 
 py::array ValuesOf(const py::object& self) {
-  PyLog& log = self.cast<PyLog&>();
+  PyLog& log = Made(self);
   const float* values = nullptr;
   {
     const py::gil_scoped_release released;
@@ -148,7 +162,8 @@ py::array ValuesOf(const py::object& self) {
       {kFloat * kValuesPerSample, kFloat * kChannelsPerModule, kFloat}, values, self);
 }
 
-py::object InfoOf(const PyLog& log) {
+py::object InfoOf(const py::object& self) {
+  const PyLog& log = Made(self);
   std::string line;
   {
     const py::gil_scoped_release released;
@@ -195,8 +210,9 @@ std::string ChannelsText(const py::object& channels) {
   return text;
 }
 
-py::object ToPandas(const PyLog& log, const py::object& module, const py::object& channels,
+py::object ToPandas(const py::object& self, const py::object& module, const py::object& channels,
                     bool raw, std::optional<double> rate) {
+  const PyLog& log = Made(self);
   LogOptions options;
   options.modules = ModuleText(module);
   options.channels = ChannelsText(channels);
@@ -255,7 +271,8 @@ py::object ToPandas(const PyLog& log, const py::object& module, const py::object
   return table;
 }
 
-std::string ReprOf(const PyLog& log) {
+std::string ReprOf(const py::object& self) {
+  const PyLog& log = Made(self);
   const py::object name = NameOf(log);
   return "<tezconv.Log " + py::repr(name).cast<std::string>() + ": " +
          std::to_string(log.held.log.samples) +
@@ -264,7 +281,8 @@ std::string ReprOf(const PyLog& log) {
 }
 
 // A Log travels between processes (a Dask cluster's workers) as its path and the bytes read.
-py::tuple StateOf(const PyLog& log) {
+py::tuple StateOf(const py::object& self) {
+  const PyLog& log = Made(self);
   const auto held = static_cast<std::size_t>(log.held.log.samples) * kSampleBytes;
   return py::make_tuple(log.path, log.held.fileBytes, log.held.complete,
                         py::bytes(reinterpret_cast<const char*>(log.held.buffer.data()), held));
@@ -323,16 +341,24 @@ DataFrame with the columns of convert's CSV. A log convert would refuse raises L
 Made only by read(). Its arrays are views of the Log's own memory, which they keep alive.
 )")
       .def_property_readonly(
-          "path", [](const PyLog& log) { return log.path; },
+          "path", [](const py::object& self) { return Made(self).path; },
           "The path as given to read(), after os.fspath: str, or bytes when given as bytes.")
-      .def_property_readonly("name", &NameOf, "The path's last component, in the type of .path.")
       .def_property_readonly(
-          "first_module", [](const PyLog& log) { return log.held.firstModule; },
+          "name", [](const py::object& self) { return NameOf(Made(self)); },
+          "The path's last component, in the type of .path.")
+      .def_property_readonly(
+          "first_module",
+          [](const py::object& self) {
+            const PyLog& log = Made(self);
+            return log.held.firstModule;
+          },
           "The number of the log's first module (id), from its name \"vemo<id>_...\"; 0 when\n"
           "the name gives none. The second module is id + 1.")
       .def_property_readonly(
           "modules",
-          [](const PyLog& log) {
+          [](const py::object& self) {
+            const PyLog& log = Made(self);
+
             return py::make_tuple(log.held.firstModule, std::uint32_t{log.held.firstModule} + 1);
           },
           "(id, id + 1): the numbers of the two modules, in the order of the counts.")
@@ -341,10 +367,18 @@ Made only by read(). Its arrays are views of the Log's own memory, which they ke
           "The time the log began, from its name, as a naive datetime.datetime;\n"
           "None when the name gives none.")
       .def_property_readonly(
-          "samples", [](const PyLog& log) { return log.held.log.samples; },
+          "samples",
+          [](const py::object& self) {
+            const PyLog& log = Made(self);
+            return log.held.log.samples;
+          },
           "The whole samples read: 60,000 for a complete log, fewer with partial=True.")
       .def_property_readonly(
-          "complete", [](const PyLog& log) { return log.held.complete; },
+          "complete",
+          [](const py::object& self) {
+            const PyLog& log = Made(self);
+            return log.held.complete;
+          },
           "True when the log is exactly 2,880,000 bytes.")
       .def_property_readonly(
           "counts", &CountsOf,

@@ -1,0 +1,87 @@
+"""Uses of the module that no example shows: a Log made without read(), and starts at the ends of
+what datetime64[ns] holds."""
+
+import datetime
+import os
+import subprocess
+import sys
+
+import numpy as np
+import pytest
+
+import tezconv
+from conftest import need, write_log
+
+ATTRIBUTES = ["path", "name", "first_module", "modules", "start", "samples", "complete",
+              "counts", "values"]
+CALLS = ["info()", "to_pandas()", "__repr__()", "__getstate__()"]
+
+
+@pytest.mark.parametrize("use", ATTRIBUTES + CALLS)
+def test_a_log_made_by_new_alone_raises(use):
+    # Log.__new__ is what unpickling calls before __setstate__; on its own it gives a Log that
+    # holds nothing, and each use of it must raise, not read memory that is not there. In a
+    # process of its own, so that a crash fails this case alone.
+    code = (
+        "import tezconv\n"
+        "log = tezconv.Log.__new__(tezconv.Log)\n"
+        "try:\n"
+        f"    log.{use}\n"
+        "except TypeError as error:\n"
+        "    print(error)\n"
+        "else:\n"
+        "    print('no error')\n")
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, timeout=60,
+                            env=os.environ.copy())
+    assert result.returncode == 0, result.stderr.decode("utf-8", "replace")
+    assert result.stdout.decode() == "a tezconv.Log is made by tezconv.read()\n"
+
+
+def test_a_log_method_given_another_object_raises():
+    code = (
+        "import tezconv\n"
+        "uses = [tezconv.Log.info, tezconv.Log.to_pandas, tezconv.Log.__repr__,\n"
+        "        tezconv.Log.__getstate__, tezconv.Log.counts.fget, tezconv.Log.values.fget,\n"
+        "        tezconv.Log.path.fget, tezconv.Log.name.fget, tezconv.Log.samples.fget]\n"
+        "for use in uses:\n"
+        "    try:\n"
+        "        use(42)\n"
+        "    except TypeError as error:\n"
+        "        print(error)\n")
+    result = subprocess.run([sys.executable, "-c", code], capture_output=True, timeout=60,
+                            env=os.environ.copy())
+    assert result.returncode == 0, result.stderr.decode("utf-8", "replace")
+    assert result.stdout.decode() == "not a tezconv.Log\n" * 9
+
+
+def test_a_log_made_by_new_takes_a_state(scratch):
+    log = tezconv.read(write_log(scratch / "vemo04_20140302103951.txt",
+                                 np.arange(48 * 3 // 2) % 4096), partial=True)
+    fresh = tezconv.Log.__new__(tezconv.Log)
+    fresh.__setstate__(log.__getstate__())
+    assert (fresh.samples, fresh.first_module) == (3, 4)
+    assert np.array_equal(fresh.counts, log.counts)
+
+
+# datetime64[ns] holds 1677-09-21 00:12:43.145224192 to 2262-04-11 23:47:16.854775807.
+@pytest.mark.parametrize("stamp, samples, rate, holds", [
+    ("16770921001244", 1, 1000, True),
+    ("16770921001243", 1, 1000, False),  # 0.145 s before the first
+    ("16780101000000", 100, 1000, True),
+    ("22620101000000", 100, 1000, True),
+    ("22620411234716", 100, 1000, True),  # 0.099 s later is still held
+    ("22620411234716", 1000, 1000, False),  # 0.999 s later is not
+    ("22620411234717", 1, 1000, False),
+])
+def test_times_at_the_ends_of_datetime64(scratch, stamp, samples, rate, holds):
+    pandas = need("pandas")
+    log = tezconv.read(write_log(scratch / f"vemo00_{stamp}.txt", np.zeros((samples, 2, 12))),
+                       partial=True)
+    if not holds:
+        with pytest.raises(ValueError, match="outside what datetime64"):
+            log.to_pandas(rate=rate)
+        return
+    times = log.to_pandas(rate=rate)["time"]
+    start = pandas.Timestamp(datetime.datetime.strptime(stamp, "%Y%m%d%H%M%S"))
+    assert times.iloc[0] == start
+    assert times.iloc[-1] == start + pandas.Timedelta(milliseconds=(samples - 1) * 1000 // rate)
