@@ -172,15 +172,31 @@ py::object InfoOf(const py::object& self) {
   return py::module_::import("json").attr("loads")(py::str(line));
 }
 
+// The text of a whole number as Python takes one for an index (int, numpy's integers); "" for
+// anything else, bools among them.
+std::string WholeNumberText(const py::handle& item) {
+  if (py::isinstance<py::bool_>(item) ||
+      py::isinstance(item, py::module_::import("numpy").attr("bool_")) ||
+      PyIndex_Check(item.ptr()) == 0) {
+    return "";
+  }
+  const auto number = py::reinterpret_steal<py::object>(PyNumber_Index(item.ptr()));
+  if (!number) {
+    throw py::error_already_set();
+  }
+  return py::str(number).cast<std::string>();
+}
+
 // The text of the module choice, as convert's -m takes it: 0, 1 or "both".
 std::string ModuleText(const py::object& module) {
   if (py::isinstance<py::str>(module)) {
     return module.cast<std::string>();
   }
-  if (py::isinstance<py::int_>(module) && !py::isinstance<py::bool_>(module)) {
-    return py::str(module).cast<std::string>();
+  std::string text = WholeNumberText(module);
+  if (text.empty()) {
+    throw py::type_error("module must be 0, 1 or \"both\"");
   }
-  throw py::type_error("module must be 0, 1 or \"both\"");
+  return text;
 }
 
 // The text of the channel choice, as convert's -c takes it: "all", "2-5,9", a number or numbers.
@@ -189,16 +205,14 @@ std::string ChannelsText(const py::object& channels) {
     return channels.cast<std::string>();
   }
   const auto number = [](const py::handle& item) {
-    if (!py::isinstance<py::int_>(item) || py::isinstance<py::bool_>(item)) {
+    std::string text = WholeNumberText(item);
+    if (text.empty()) {
       throw py::type_error("channels must be \"all\", a channel 0-11 or channels 0-11");
     }
-    return py::str(item).cast<std::string>();
+    return text;
   };
-  if (py::isinstance<py::int_>(channels)) {
-    return number(channels);
-  }
   if (!py::isinstance<py::iterable>(channels)) {
-    throw py::type_error("channels must be \"all\", a channel 0-11 or channels 0-11");
+    return number(channels);
   }
   std::string text;
   for (const py::handle item : channels) {
@@ -406,7 +420,8 @@ header of convert's CSV: "module<M>_ch<C>" (M the module's own number), the firs
 module's columns before the second's, channels ascending.
 
 module: 0 (the first module), 1 (the second) or "both", as convert's -m.
-channels: "all", a channel 0-11, channels as a list, or a text as convert's -c ("2-5,9").
+channels: "all", a channel 0-11, channels as a list, or a text as convert's -c ("2-5,9");
+    a number may be an int or one of numpy's integers, never a bool.
 raw: the counts (uint16) instead of the engineering values (float32).
 rate: samples per second; adds a column "time_s" (sample / rate, float64) first and,
     when the name gives the start, "time" (datetime64[ns]: start + time_s) after it.

@@ -85,3 +85,24 @@ def test_times_at_the_ends_of_datetime64(scratch, stamp, samples, rate, holds):
     start = pandas.Timestamp(datetime.datetime.strptime(stamp, "%Y%m%d%H%M%S"))
     assert times.iloc[0] == start
     assert times.iloc[-1] == start + pandas.Timedelta(milliseconds=(samples - 1) * 1000 // rate)
+
+
+def test_numpy_integers_choose_as_ints_do(scratch):
+    # A channel from numpy (np.arange, a column of numbers) is a channel; a bool is none.
+    need("pandas")
+    log = tezconv.read(write_log(scratch / "vemo00_20140302103951.txt",
+                                 np.arange(2 * 24) % 4096), partial=True)
+    for module, channels in [(np.int64(1), np.int64(3)), (1, np.arange(3, 4)),
+                             (np.uint8(1), [np.int32(3)])]:
+        frame = log.to_pandas(module=module, channels=channels)
+        assert list(frame.columns) == ["module1_ch3"]
+        assert frame["module1_ch3"].tolist() == [np.float32(15 * 500 / 4095),
+                                                  np.float32(39 * 500 / 4095)]
+    assert list(log.to_pandas(channels=np.array([9, 2]), module=0).columns) == [
+        "module0_ch2", "module0_ch9"]
+    for wrong in [{"channels": True}, {"channels": np.True_}, {"channels": [np.False_]},
+                  {"module": np.True_}, {"channels": 3.0}, {"channels": [np.float64(3)]}]:
+        with pytest.raises(TypeError):
+            log.to_pandas(**wrong)
+    with pytest.raises(ValueError, match="channels"):
+        log.to_pandas(channels=np.int64(12))
