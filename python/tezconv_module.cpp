@@ -67,6 +67,13 @@ def read(path: "str | bytes | os.PathLike", partial: bool = False) -> "Log":
     The GIL is released while the log is read, so threads read logs at once.
     """
     return _read(path, partial)
+
+
+def _log_from_state(state):
+    """Rebuilds a pickled Log from Log.__getstate__()."""
+    log = Log.__new__(Log)
+    log.__setstate__(state)
+    return log
 )";
 
 [[noreturn]] void RaiseLogError(const py::object& path, const std::string& reason) {
@@ -429,13 +436,21 @@ rate: samples per second; adds a column "time_s" (sample / rate, float64) first 
 Raises ValueError for a choice convert would refuse.
 )")
       .def("__repr__", &ReprOf)
-      .def(py::pickle(&StateOf, &LogFromState));
+      .def(py::pickle(&StateOf, &LogFromState))
+      // Every protocol rebuilds a Log through _log_from_state: protocols 0 and 1 would otherwise
+      // call object.__new__, which pybind11 aborts the interpreter on.
+      .def("__reduce__", [](const py::object& self) {
+        return py::make_tuple(py::module_::import("tezconv").attr("_log_from_state"),
+                              py::make_tuple(StateOf(self)));
+      });
 
   // read() is a Python function over _read, so that it pickles by its name: pools and clusters
   // send it to their workers.
   m.def("_read", &Read, py::arg("path"), py::arg("partial") = false,
         "_read(path, partial) -> Log\n\nThe reading of read(), which see.");
   scope["_read"] = m.attr("_read");
+  scope["Log"] = m.attr("Log");
   py::exec(kReadSource, scope);
   m.attr("read") = scope["read"];
+  m.attr("_log_from_state") = scope["_log_from_state"];
 }

@@ -106,3 +106,21 @@ def test_numpy_integers_choose_as_ints_do(scratch):
             log.to_pandas(**wrong)
     with pytest.raises(ValueError, match="channels"):
         log.to_pandas(channels=np.int64(12))
+
+
+def test_a_log_pickles_with_every_protocol(scratch):
+    # Protocols 0 and 1 rebuild an object through object.__new__, which a Log cannot take: it must
+    # say how it is rebuilt itself. In a process of its own, as a failure here aborts it.
+    path = write_log(scratch / "vemo05_20140302103951.txt", np.arange(48 * 2 // 2) % 4096)
+    code = (
+        "import pickle, sys, numpy as np, tezconv\n"
+        "log = tezconv.read(sys.argv[1], partial=True)\n"
+        "for protocol in range(pickle.HIGHEST_PROTOCOL + 1):\n"
+        "    copy = pickle.loads(pickle.dumps(log, protocol=protocol))\n"
+        "    same = (copy.path, copy.samples, copy.first_module) == (log.path, 2, 5)\n"
+        "    print(protocol, same and np.array_equal(copy.counts, log.counts))\n")
+    result = subprocess.run([sys.executable, "-c", code, str(path)], capture_output=True,
+                            timeout=60, env=os.environ.copy())
+    assert result.returncode == 0, result.stderr.decode("utf-8", "replace")
+    assert result.stdout.decode().split() == [
+        word for protocol in range(6) for word in (str(protocol), "True")]
