@@ -368,18 +368,13 @@ Made only by read(). Its arrays are views of the Log's own memory, which they ke
           "name", [](const py::object& self) { return NameOf(Made(self)); },
           "The path's last component, in the type of .path.")
       .def_property_readonly(
-          "first_module",
-          [](const py::object& self) {
-            const PyLog& log = Made(self);
-            return log.held.firstModule;
-          },
+          "first_module", [](const py::object& self) { return Made(self).held.firstModule; },
           "The number of the log's first module (id), from its name \"vemo<id>_...\"; 0 when\n"
           "the name gives none. The second module is id + 1.")
       .def_property_readonly(
           "modules",
           [](const py::object& self) {
             const PyLog& log = Made(self);
-
             return py::make_tuple(log.held.firstModule, std::uint32_t{log.held.firstModule} + 1);
           },
           "(id, id + 1): the numbers of the two modules, in the order of the counts.")
@@ -388,18 +383,10 @@ Made only by read(). Its arrays are views of the Log's own memory, which they ke
           "The time the log began, from its name, as a naive datetime.datetime;\n"
           "None when the name gives none.")
       .def_property_readonly(
-          "samples",
-          [](const py::object& self) {
-            const PyLog& log = Made(self);
-            return log.held.log.samples;
-          },
+          "samples", [](const py::object& self) { return Made(self).held.log.samples; },
           "The whole samples read: 60,000 for a complete log, fewer with partial=True.")
       .def_property_readonly(
-          "complete",
-          [](const py::object& self) {
-            const PyLog& log = Made(self);
-            return log.held.complete;
-          },
+          "complete", [](const py::object& self) { return Made(self).held.complete; },
           "True when the log is exactly 2,880,000 bytes.")
       .def_property_readonly(
           "counts", &CountsOf,
