@@ -42,6 +42,12 @@ status=0
 (cd fresh && "$make_log" --module 3 >/dev/null)
 [ "$(ls -A fresh)" = vemo03_20140302103951.txt ] || fail "left beside the log: $(ls -A fresh)"
 [ "$(stat -c %s fresh/vemo03_20140302103951.txt)" -eq 2880000 ] || fail "the log is not whole"
+# A name as long as a file name can be (255 bytes) is written like any other.
+long="vemo00_$(printf 'a%.0s' $(seq 244)).txt"
+(cd fresh && "$make_log" --name "$long" >/dev/null) || fail "a name of 255 bytes was not written"
+[ "$(stat -c %s "fresh/$long")" -eq 2880000 ] || fail "the log of a 255-byte name is not whole"
+rm -f "fresh/$long"
+
 ls -A | grep -v -x -e vemo00_20140302103951.txt -e before.sha256 -e out.txt -e err.txt \
   -e fresh && fail "left in the folder: $(ls -A)"
 

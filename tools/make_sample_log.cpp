@@ -12,10 +12,12 @@
 namespace {
 
 // Writes `bytes` into a temporary beside `name`, which takes the name only once it is whole: a full
-// disk leaves no log cut short, and an earlier file of that name as it was.
+// disk leaves no log cut short, and an earlier file of that name as it was. The temporary's name is
+// short whatever the log's, so that any name a file may have can be written.
 bool WriteWhole(const std::string& name, const std::string& bytes) {
-  std::filesystem::path temporary(name);
-  temporary += ".make_sample_log-" + std::to_string(std::random_device{}()) + ".tmp";
+  const std::filesystem::path temporary =
+      std::filesystem::path(name).parent_path() /
+      (".make_sample_log-" + std::to_string(std::random_device{}()) + ".tmp");
   std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
