@@ -2,11 +2,11 @@
 
 #include "name_pattern.h"
 
-bool NameTaken(const std::vector<NameFilter>& filters, std::string_view name) {
+bool NameTaken(const std::vector<NameFilter>& filters, std::string_view name, bool otherwise) {
   for (const NameFilter& filter : filters) {
     if (MatchesNamePattern(filter.pattern, name)) {
       return filter.include;
     }
   }
-  return true;
+  return otherwise;
 }

@@ -99,21 +99,25 @@ TEST(NameFilter, TheFirstPatternThatMatchesDecides) {
   struct Case {
     std::vector<NameFilter> filters;
     std::string_view name;
+    bool otherwise;
     bool taken;
   };
   const Case cases[] = {
-      {{}, "vemo_index.txt", true},
-      {{{false, "*.txt"}}, "vemo00.txt", false},
-      {{{false, "*.txt"}}, "vemo00.dat", true},
-      {{{true, "*.txt"}}, "vemo00.dat", true},
-      {{{true, "vemo0*"}, {false, "*"}}, "vemo07_x.txt", true},
-      {{{true, "vemo0*"}, {false, "*"}}, "vemo17_x.txt", false},
-      {{{false, "*"}, {true, "vemo0*"}}, "vemo07_x.txt", false},
-      {{{false, "*_index*"}, {true, "*index*"}}, "vemo_index.txt", false},
-      {{{true, "*index*"}, {false, "*_index*"}}, "vemo_index.txt", true},
+      {{}, "vemo_index.txt", true, true},
+      {{}, "vemo00.csv", false, false},
+      {{{true, "*.csv"}}, "vemo00.csv", false, true},
+      {{{false, "*.txt"}}, "notes.csv", false, false},
+      {{{false, "*.txt"}}, "vemo00.txt", true, false},
+      {{{false, "*.txt"}}, "vemo00.dat", true, true},
+      {{{true, "*.txt"}}, "vemo00.dat", true, true},
+      {{{true, "vemo0*"}, {false, "*"}}, "vemo07_x.txt", true, true},
+      {{{true, "vemo0*"}, {false, "*"}}, "vemo17_x.txt", true, false},
+      {{{false, "*"}, {true, "vemo0*"}}, "vemo07_x.txt", true, false},
+      {{{false, "*_index*"}, {true, "*index*"}}, "vemo_index.txt", true, false},
+      {{{true, "*index*"}, {false, "*_index*"}}, "vemo_index.txt", true, true},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(NameTaken(c.filters, c.name), c.taken) << c.name;
+    EXPECT_EQ(NameTaken(c.filters, c.name, c.otherwise), c.taken) << c.name;
   }
 }
 

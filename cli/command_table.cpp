@@ -15,8 +15,8 @@ namespace {
 // Every command's options are defined here, so that the parser's library, long to compile, is
 // in this file and command_line.cpp alone.
 
-// Adds LOG..., --files-from, -m, -c, -j and -q to `app`, stored in `options`; `quietHelp` says
-// what -q leaves out.
+// Adds LOG..., --files-from, --include, --exclude, -m, -c, -j and -q to `app`, stored in `options`;
+// `quietHelp` says what -q leaves out.
 void AddLogOptions(CLI::App& app, LogOptions& options,
                    const char* quietHelp = "no progress display and no summary") {
   app.add_option("LOG", options.logs,
@@ -30,6 +30,20 @@ void AddLogOptions(CLI::App& app, LogOptions& options,
          },
          "more logs, one path a line, from FILE (- for standard input)")
       ->type_name("FILE");
+  // One list for both, in the order given: the first pattern that matches a name decides.
+  // trigger_on_parse runs the callback for each option as it is read, not for each option name
+  // after the whole line.
+  for (const bool include : {true, false}) {
+    app.add_option_function<std::string>(
+           include ? "--include" : "--exclude",
+           [&options, include](const std::string& pattern) {
+             options.nameFilters.push_back({include, pattern});
+           },
+           include ? "a directory's files named as GLOB are taken, \"vemo\" or not"
+                   : "a directory's files named as GLOB are left out (first match decides)")
+        ->type_name("GLOB")
+        ->trigger_on_parse();
+  }
   app.add_option("-m,--module", options.modules,
                  "0: the log's first module (its id), 1: its second (id + 1), or both")
       ->type_name("0|1|both")

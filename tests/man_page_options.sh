@@ -17,8 +17,8 @@ for command in convert info plot; do
     $0 == heading { inside = 1; next }
     inside && /^\.S[SH] / { exit }
     inside' "$page" | sed 's/\\-/-/g; s/\\f[BIRP]//g')
-  # Each option is the line after a .TP.
-  from_page=$(echo "$section" | awk 'tagged { print } { tagged = ($0 == ".TP") }' | long_options || true)
+  # Each option is the line after a .TP (or a .TQ, for another option of the same entry).
+  from_page=$(echo "$section" | awk 'tagged { print } { tagged = ($0 == ".TP" || $0 == ".TQ") }' | long_options || true)
   missing=$(comm -23 <(echo "$from_help") <(echo "$from_page"))
   extra=$(comm -13 <(echo "$from_help") <(echo "$from_page"))
   if [ -n "$missing" ]; then
