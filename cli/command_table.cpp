@@ -106,6 +106,12 @@ void AddOptions(CLI::App& app, ConvertOptions& options) {
   AddOutputDirectoryOption(app, options.outputDirectory);
   app.add_flag("--skip-existing", options.skipExisting,
                "a log whose outputs all exist is not converted again");
+  app.add_flag("--update", options.update,
+               "a log is converted when an output is missing or older than the log");
+  app.add_option("--compress", options.compress,
+                 "the CSV compressed as it is written: <name>.csv.gz or <name>.csv.zst")
+      ->type_name("gzip|zstd")
+      ->check(CLI::IsMember({"gzip", "zstd"}).description(""));
   app.add_flag("--partial", options.partial,
                "convert the whole samples of a log of another size than 2,880,000 bytes");
   app.footer(

@@ -40,6 +40,12 @@ std::string_view CompressionName(Compression codec) {
   return "none";
 }
 
+Compression CompressionNamed(std::string_view name) {
+  return name == "gzip"   ? Compression::kGzip
+         : name == "zstd" ? Compression::kZstd
+                          : Compression::kNone;
+}
+
 std::string_view CompressionEnding(Compression codec) {
   switch (codec) {
     case Compression::kGzip:

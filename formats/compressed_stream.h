@@ -32,6 +32,8 @@ bool CompressionAvailable(Compression codec);
 // Returns the name of `codec` as --compress takes it and the ending of its files: "gzip" / ".gz",
 // "zstd" / ".zst".
 std::string_view CompressionName(Compression codec);
+// Returns the codec named `name` as --compress takes it; kNone for any other.
+Compression CompressionNamed(std::string_view name);
 std::string_view CompressionEnding(Compression codec);
 
 // Makes `compressor` for `codec` (gzip or zstd, available) at the level this program chose for it.
