@@ -4,35 +4,47 @@
 
 namespace {
 
+bool Upper(unsigned char byte) {
+  return byte >= 'A' && byte <= 'Z';
+}
+bool Lower(unsigned char byte) {
+  return byte >= 'a' && byte <= 'z';
+}
+bool Digit(unsigned char byte) {
+  return byte >= '0' && byte <= '9';
+}
+bool Graph(unsigned char byte) {
+  return byte > ' ' && byte < 0x7F;
+}
+
+// The classes of the C locale, as [:name:] inside a set.
+struct ByteClass {
+  std::string_view name;
+  bool (*holds)(unsigned char byte);
+};
+const ByteClass kClasses[] = {
+    {"alpha", [](unsigned char b) { return Upper(b) || Lower(b); }},
+    {"digit", Digit},
+    {"alnum", [](unsigned char b) { return Upper(b) || Lower(b) || Digit(b); }},
+    {"upper", Upper},
+    {"lower", Lower},
+    {"xdigit",
+     [](unsigned char b) { return Digit(b) || (b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F'); }},
+    {"space", [](unsigned char b) { return b == ' ' || (b >= '\t' && b <= '\r'); }},
+    {"blank", [](unsigned char b) { return b == ' ' || b == '\t'; }},
+    {"punct", [](unsigned char b) { return Graph(b) && !Upper(b) && !Lower(b) && !Digit(b); }},
+    {"graph", Graph},
+    {"print", [](unsigned char b) { return Graph(b) || b == ' '; }},
+    {"cntrl", [](unsigned char b) { return b < ' ' || b == 0x7F; }},
+};
+
+// Returns whether `byte` is of the class `className`; no byte is of an unknown class.
 bool InClass(std::string_view className, unsigned char byte) {
-  const bool upper = byte >= 'A' && byte <= 'Z';
-  const bool lower = byte >= 'a' && byte <= 'z';
-  const bool digit = byte >= '0' && byte <= '9';
-  const bool graph = byte > ' ' && byte < 0x7F;
-  if (className == "alpha")
-    return upper || lower;
-  if (className == "digit")
-    return digit;
-  if (className == "alnum")
-    return upper || lower || digit;
-  if (className == "upper")
-    return upper;
-  if (className == "lower")
-    return lower;
-  if (className == "xdigit")
-    return digit || (byte >= 'a' && byte <= 'f') || (byte >= 'A' && byte <= 'F');
-  if (className == "space")
-    return byte == ' ' || (byte >= '\t' && byte <= '\r');
-  if (className == "blank")
-    return byte == ' ' || byte == '\t';
-  if (className == "punct")
-    return graph && !(upper || lower || digit);
-  if (className == "graph")
-    return graph;
-  if (className == "print")
-    return graph || byte == ' ';
-  if (className == "cntrl")
-    return byte < ' ' || byte == 0x7F;
+  for (const ByteClass& byteClass : kClasses) {
+    if (byteClass.name == className) {
+      return byteClass.holds(byte);
+    }
+  }
   return false;
 }
 

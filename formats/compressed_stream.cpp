@@ -8,7 +8,7 @@
 namespace {
 
 // What the codecs hand over at a time: large enough that a sink's writes stay few.
-constexpr std::size_t kBufferBytes = 128 * 1024;
+constexpr std::size_t kBufferBytes = std::size_t{128} * 1024;
 
 }  // namespace
 

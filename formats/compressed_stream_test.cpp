@@ -52,7 +52,7 @@ std::string Unzstd(const std::string& compressed) {
   while (in.pos < in.size || left != 0) {
     ZSTD_outBuffer outBuffer{buffer.data(), buffer.size(), 0};
     left = ZSTD_decompressStream(context, &outBuffer, &in);
-    if (ZSTD_isError(left)) {
+    if (ZSTD_isError(left) != 0) {
       ADD_FAILURE() << ZSTD_getErrorName(left);
       break;
     }

@@ -26,8 +26,8 @@ ZstdCodec* MakeZstdCodec() {
     return nullptr;
   }
   // The checksum is what the zstd program writes too: a frame cut short or damaged is told.
-  if (ZSTD_isError(ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, kZstdLevel)) ||
-      ZSTD_isError(ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1))) {
+  if (ZSTD_isError(ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, kZstdLevel)) != 0 ||
+      ZSTD_isError(ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1)) != 0) {
     ZSTD_freeCCtx(context);
     return nullptr;
   }
@@ -52,7 +52,7 @@ bool ZstdStep(ZstdCodec& codec, std::string_view input, bool finish, std::span<c
     ZSTD_outBuffer out{buffer.data(), buffer.size(), 0};
     const std::size_t left =
         ZSTD_compressStream2(codec.context, &out, &in, finish ? ZSTD_e_end : ZSTD_e_continue);
-    if (ZSTD_isError(left)) {
+    if (ZSTD_isError(left) != 0) {
       ZSTD_CCtx_reset(codec.context, ZSTD_reset_session_only);
       reason = std::string("zstd: ") + ZSTD_getErrorName(left);
       return false;

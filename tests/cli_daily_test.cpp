@@ -133,11 +133,11 @@ void Age(const fs::path& path, fs::file_time_type base, int seconds) {
 TEST(Update, ConvertsWhatIsMissingOrOlderThanItsLog) {
   struct Case {
     const char* label;
-    std::string output;         // what stands at out/vemo01_a.csv before: "" for nothing
-    int logAge;                 // seconds from now
-    int outputAge;              //
-    bool converted;             // out/vemo01_a.csv made anew
-    std::string compress = "";  // --compress
+    std::string output;      // what stands at out/vemo01_a.csv before: "" for nothing
+    int logAge;              // seconds from now
+    int outputAge;           //
+    bool converted;          // out/vemo01_a.csv made anew
+    std::string compress{};  // --compress
   };
   const Case cases[] = {
       {"no output", "", 0, 0, true},
