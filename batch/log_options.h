@@ -1,7 +1,6 @@
 // The options that every command reading logs shares: the logs (LOG..., --files-from, and
-// --include / --exclude for a directory's entries), the
-// modules and channels (-m, -c), the jobs (-j) and -q; and their texts' parsers. The parser
-// learns of them in command_table.cpp.
+// --include / --exclude for a directory's entries), the modules and channels (-m, -c), the jobs
+// (-j) and -q; and their texts' parsers. The parser learns of them in command_table.cpp.
 #pragma once
 
 #include <array>

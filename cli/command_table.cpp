@@ -115,7 +115,8 @@ void AddOptions(CLI::App& app, ConvertOptions& options) {
   app.add_flag("--partial", options.partial,
                "convert the whole samples of a log of another size than 2,880,000 bytes");
   app.footer(
-      "Outputs: DIR/<log name without its extension>.csv (.parquet for parquet), or for slots "
+      "Outputs: DIR/<log name without its extension>.csv (.csv.gz, .csv.zst with --compress; "
+      ".parquet for parquet), or for slots "
       "module<M>_ch<C>_eng_<log name> and module<M>_ch<C>_raw_<log name> per channel, M "
       "the module's own number.\nExit status: 0 when every log was converted or skipped, "
       "1 when any failed, 2 for a wrong command line.");

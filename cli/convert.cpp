@@ -166,7 +166,7 @@ std::string CheckConvertOptions(const ConvertOptions& options) {
            "outputs are up to date, --skip-existing those whose outputs exist";
   }
   if (!CompressionAvailable(CompressionNamed(options.compress))) {
-    return "--compress zstd is not in this build (its library is not packaged for it); "
+    return "--compress zstd is not in this build (no zstd library is packaged for Windows); "
            "--compress gzip is";
   }
   return CheckLogOptions(options.logs);
