@@ -297,4 +297,29 @@ TEST(PartialHint, OnlyWherePartialWouldConvert) {
   }
 }
 
+// make_sample_log's help says what the commands make of its long log, and they do so.
+TEST(HelpTexts, TheLongSampleLogIsWhatConvertAndInfoSay) {
+  const ScratchDirectory dir;
+  ASSERT_EQ(Shell(dir.path, std::string(MAKE_SAMPLE_LOG_PATH) + " --help >help"), 0);
+  std::string longLine;
+  for (const std::string& line : Lines(ReadBytes(dir.path / "help"))) {
+    if (line.find("--long") != std::string::npos) {
+      longLine = line;
+    }
+  }
+  EXPECT_EQ(longLine.find("ignores"), std::string::npos) << longLine;
+  EXPECT_NE(longLine.find("convert needs --partial"), std::string::npos) << longLine;
+  ASSERT_EQ(Shell(dir.path, std::string(MAKE_SAMPLE_LOG_PATH) + " --long >/dev/null"), 0);
+  const ProgramResult refused = Tezconv(dir.path, {"convert", "-q", kLogName});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.errors, "tezconv: " + kLogName +
+                                ": its size is 2,937,600 bytes, not 2,880,000 (--partial converts "
+                                "its whole samples)\n");
+  EXPECT_EQ(Tezconv(dir.path, {"convert", "-q", "--partial", kLogName}).exitCode, 0);
+  const ProgramResult info = Tezconv(dir.path, {"info", "--json", kLogName});
+  EXPECT_EQ(info.exitCode, 0);
+  EXPECT_NE(info.output.find("\"samples\":60000,\"complete\":false"), std::string::npos)
+      << info.output;
+}
+
 }  // namespace
