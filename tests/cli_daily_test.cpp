@@ -264,6 +264,16 @@ TEST(Compress, UsageErrorsAndALogThatFailsKeepsItsOldOutput) {
   EXPECT_TRUE(slots.errors.starts_with("tezconv: --compress applies to the csv format only"))
       << slots.errors;
   EXPECT_EQ(Tezconv(dir.path, {"convert", "--compress", "xz", kLogName}).exitCode, 2);
+  // --skip-existing looks for the compressed name: a plain CSV beside it is no output of the call.
+  Put(dir.path / "vemo00_20140302103951.csv", "plain");
+  const ProgramResult skip =
+      Tezconv(dir.path, {"convert", "--skip-existing", "--compress", "zstd", kLogName});
+  EXPECT_EQ(skip.exitCode, 0);
+  EXPECT_EQ(skip.errors.find("skipped"), std::string::npos) << skip.errors;
+  EXPECT_TRUE(Tezconv(dir.path, {"convert", "--skip-existing", "--compress", "zstd", kLogName})
+                  .errors.ends_with("; 1 skipped\n"));
+  fs::remove(dir.path / "vemo00_20140302103951.csv");
+  fs::remove(dir.path / "vemo00_20140302103951.csv.zst");
   // A full disk halfway: the earlier output stays, and no temporary is left.
   const std::string csvGz = "vemo00_20140302103951.csv.gz";
   Put(dir.path / csvGz, "old");
