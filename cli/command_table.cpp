@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
+#include "compressed_stream.h"
 #include "convert.h"
 #include "format_table.h"
 #include "info.h"
@@ -108,18 +109,21 @@ void AddOptions(CLI::App& app, ConvertOptions& options) {
                "a log whose outputs all exist is not converted again");
   app.add_flag("--update", options.update,
                "a log is converted when an output is missing or older than the log");
+  // A build without zstd names gzip alone; zstd is then refused with its reason.
+  const bool zstd = CompressionAvailable(Compression::kZstd);
   app.add_option("--compress", options.compress,
-                 "the CSV compressed as it is written: <name>.csv.gz or <name>.csv.zst")
-      ->type_name("gzip|zstd")
+                 zstd ? "the CSV compressed as it is written: <name>.csv.gz or <name>.csv.zst"
+                      : "the CSV compressed as it is written: <name>.csv.gz")
+      ->type_name(zstd ? "gzip|zstd" : "gzip")
       ->check(CLI::IsMember({"gzip", "zstd"}).description(""));
   app.add_flag("--partial", options.partial,
                "convert the whole samples of a log of another size than 2,880,000 bytes");
-  app.footer(
-      "Outputs: DIR/<log name without its extension>.csv (.csv.gz, .csv.zst with --compress; "
-      ".parquet for parquet), or for slots "
-      "module<M>_ch<C>_eng_<log name> and module<M>_ch<C>_raw_<log name> per channel, M "
-      "the module's own number.\nExit status: 0 when every log was converted or skipped, "
-      "1 when any failed, 2 for a wrong command line.");
+  app.footer(std::string("Outputs: DIR/<log name without its extension>.csv (") +
+             (zstd ? ".csv.gz, .csv.zst" : ".csv.gz") +
+             " with --compress; .parquet for parquet), or for slots "
+             "module<M>_ch<C>_eng_<log name> and module<M>_ch<C>_raw_<log name> per channel, M "
+             "the module's own number.\nExit status: 0 when every log was converted or skipped, "
+             "1 when any failed, 2 for a wrong command line.");
 }
 
 void AddOptions(CLI::App& app, InfoOptions& options) {
