@@ -69,7 +69,9 @@ int WriteContents(int file, const NetcdfDataset& dataset, std::string& doing) {
     const NetcdfVariable& variable = dataset.variables[i];
     if ((status = nc_def_var(file, variable.name.c_str(), TypeOf(variable.values), 1, &dimension,
                              &ids[i])) ||
-        (status = nc_def_var_chunking(file, ids[i], NC_CHUNKED, &chunk))) {
+        (status = nc_def_var_chunking(file, ids[i], NC_CHUNKED, &chunk)) ||
+        // Every value is written: filling the chunks first would be work thrown away.
+        (status = nc_def_var_fill(file, ids[i], NC_NOFILL, nullptr))) {
       return status;
     }
     if (dataset.compression.level > 0 &&

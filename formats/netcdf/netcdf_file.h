@@ -47,8 +47,8 @@ struct NetcdfDataset {
 };
 
 // Writes `dataset` as the NetCDF-4 file at `path`, replacing what the path held, each variable one
-// chunk of the whole dimension. Returns false with a reason when the description is not one
-// (a variable of another length, a level outside 0-9) or libnetcdf fails (the disk full...);
-// what is left at `path` then is for the caller to remove.
+// chunk of the whole dimension and without a fill value. Returns false with a reason when the
+// description is not one (a variable of another length, a level outside 0-9) or libnetcdf fails
+// (the disk full...); what is left at `path` then is for the caller to remove.
 bool WriteNetcdfFile(const NetcdfDataset& dataset, const std::string& path, std::mutex& lock,
                      std::string& reason);

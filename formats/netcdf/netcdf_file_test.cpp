@@ -65,6 +65,7 @@ TEST(NetcdfFile, HoldsTheDescribedVariablesTypesAttributesAndValues) {
       EXPECT_EQ(variable.chunks, std::vector<std::size_t>{4});
       EXPECT_EQ(variable.deflateLevel, level);
       EXPECT_EQ(variable.shuffle, level > 0);
+      EXPECT_TRUE(variable.noFill);
     }
     const auto doubles = [](const auto& values) {
       return std::vector<double>(values.begin(), values.end());

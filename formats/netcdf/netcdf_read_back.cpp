@@ -78,6 +78,9 @@ ReadFile ReadNetcdf(const std::string& path) {
     if (deflate == 0) {
       variable.deflateLevel = 0;
     }
+    int noFill = 0;
+    nc_inq_var_fill(file, v, &noFill, nullptr);
+    variable.noFill = noFill != 0;
     read.variables.push_back(std::move(variable));
   }
   ReadAttributes(file, NC_GLOBAL, attributes, read.attributeNames, read.attributes);

@@ -24,6 +24,7 @@ struct ReadVariable {
   std::vector<std::size_t> chunks;
   bool shuffle = false;
   int deflateLevel = 0;  // 0 when not deflated
+  bool noFill = false;
 };
 
 struct ReadFile {
