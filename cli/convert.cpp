@@ -153,10 +153,17 @@ std::string CheckConvertOptions(const ConvertOptions& options) {
   if (format == nullptr) {
     return "no format '" + options.format + "'";
   }
+  if (format->unavailable != nullptr && format->unavailable() != nullptr) {
+    return format->unavailable();
+  }
   // Options that shape some formats mean nothing to the others: say so rather than ignore them.
   const std::string problem = FormatOptionProblem(*format, FormatOptionsGiven(options));
   if (!problem.empty()) {
     return problem;
+  }
+  const std::string compression = CompressionProblem(*format, options.compression);
+  if (!compression.empty()) {
+    return compression;
   }
   return CheckLogOptions(options.logs);
 }

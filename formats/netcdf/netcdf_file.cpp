@@ -1,5 +1,6 @@
 #include "netcdf_file.h"
 
+#include <hdf5.h>
 #include <netcdf.h>
 
 namespace {
@@ -110,6 +111,9 @@ bool WriteNetcdfFile(const NetcdfDataset& dataset, const std::string& path, std:
     return false;
   }
   const std::lock_guard<std::mutex> held(lock);
+  // HDF5 prints its error stack on standard error unless told not to, and it is told for each
+  // thread apart; the failure reaches the caller as a reason.
+  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
   int file = 0;
   int status = nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &file);
   if (status != NC_NOERR) {
