@@ -141,7 +141,8 @@ CommandRun DefinePlot(CLI::App& app) {
 }
 
 const Command kCommands[] = {
-    {"convert", "convert logs into CSV, Parquet or the dialogue's slot files, without questions",
+    {"convert",
+     "convert logs into CSV, Parquet, NetCDF or the dialogue's slot files, without questions",
      "[OPTIONS] LOG...", DefineConvert},
     {"info", "show what logs hold: size, modules, start time, each channel's figures",
      "[OPTIONS] LOG...", DefineInfo},
