@@ -23,6 +23,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+const NetcdfLibrary& Library() {
+  static const NetcdfLibrary library = [] {
+    NetcdfLibrary loaded;
+    const std::string problem = LoadNetcdfLibrary(loaded);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "tezconv_netcdf_bench: %s\n", problem.c_str());
+      std::exit(1);
+    }
+    return loaded;
+  }();
+  return library;
+}
+
 double Milliseconds(Clock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
 }
@@ -71,7 +84,7 @@ Timing Measure(const std::vector<std::uint8_t>& log, int level, bool raw, const 
     DescribeNetcdfLog(log.data(), picks, facts, columns, dataset);
     const Clock::time_point described = Clock::now();
     std::string reason;
-    if (!WriteNetcdfFile(dataset, path, lock, reason)) {
+    if (!WriteNetcdfFile(Library(), dataset, path, lock, reason)) {
       std::fprintf(stderr, "tezconv_netcdf_bench: %s\n", reason.c_str());
       std::exit(1);
     }
@@ -101,7 +114,7 @@ double RunThreads(const std::vector<std::uint8_t>& log, int level, int threads, 
         DescribeNetcdfLog(log.data(), picks, facts, columns, dataset);
         const std::string path = (directory / (std::to_string(item) + ".nc")).string();
         std::string reason;
-        if (!WriteNetcdfFile(dataset, path, lock, reason)) {
+        if (!WriteNetcdfFile(Library(), dataset, path, lock, reason)) {
           std::fprintf(stderr, "tezconv_netcdf_bench: %s\n", reason.c_str());
           std::exit(1);
         }

@@ -18,6 +18,7 @@ constexpr int kDeflateLevel = 1;
 constexpr std::size_t kCopyBytes = 1 << 20;
 
 struct NetcdfShared {
+  NetcdfLibrary library;
   // libnetcdf and HDF5 are not thread-safe: every worker's calls into them go through this.
   mutable std::mutex lock;
   NetcdfCompression compression;
@@ -32,6 +33,10 @@ struct NetcdfScratch {
 }  // namespace
 
 const char* NetcdfUnavailable() {
+  NetcdfLibrary library;
+  if (!LoadNetcdfLibrary(library).empty()) {
+    return "the netcdf format needs libnetcdf (" TEZ_NETCDF_SONAME "), which cannot be loaded";
+  }
   return nullptr;
 }
 
@@ -52,6 +57,10 @@ void NameNetcdfOutputs(const FormatSettings&, const TezString& logName, std::uin
 bool PrepareNetcdfCall(FormatCall& call) {
   try {
     auto shared = std::make_shared<NetcdfShared>();
+    // Found loadable when the command line was checked.
+    if (!LoadNetcdfLibrary(shared->library).empty()) {
+      return false;
+    }
     shared->compression.level = call.settings.compression == "none" ? 0 : kDeflateLevel;
     call.shared = std::move(shared);
   } catch (const std::bad_alloc&) {
@@ -102,13 +111,14 @@ bool WriteNetcdfOutput(const FormatCall& call, FormatScratch& scratch, const Log
   if (!OpenScratchFile(file, reason)) {
     return false;
   }
-  const bool written = WriteNetcdfFile(own.dataset, file.path, shared.lock, reason) &&
-                       ReadScratchFile(
-                           file, own.copy,
-                           [&sink](std::string_view bytes, std::string& why) {
-                             return AppendToSink(sink, bytes, why);
-                           },
-                           reason);
+  const bool written =
+      WriteNetcdfFile(shared.library, own.dataset, file.path, shared.lock, reason) &&
+      ReadScratchFile(
+          file, own.copy,
+          [&sink](std::string_view bytes, std::string& why) {
+            return AppendToSink(sink, bytes, why);
+          },
+          reason);
   RemoveScratchFile(file);
   return written;
 }

@@ -14,6 +14,8 @@
 #include <variant>
 #include <vector>
 
+#include "netcdf_library.h"
+
 // An attribute's value: text (NC_CHAR), an int (NC_INT) or a double (NC_DOUBLE).
 using NetcdfValue = std::variant<std::string, int, double>;
 
@@ -46,9 +48,9 @@ struct NetcdfDataset {
   NetcdfCompression compression;
 };
 
-// Writes `dataset` as the NetCDF-4 file at `path`, replacing what the path held, each variable one
-// chunk of the whole dimension and without a fill value. Returns false with a reason when the
-// description is not one (a variable of another length, a level outside 0-9) or libnetcdf fails
-// (the disk full...); what is left at `path` then is for the caller to remove.
-bool WriteNetcdfFile(const NetcdfDataset& dataset, const std::string& path, std::mutex& lock,
-                     std::string& reason);
+// Writes `dataset` through `library` as the NetCDF-4 file at `path`, replacing what the path held,
+// each variable one chunk of the whole dimension and without a fill value. Returns false with a
+// reason when the description is not one (a variable of another length, a level outside 0-9) or
+// libnetcdf fails (the disk full...); what is left at `path` then is for the caller to remove.
+bool WriteNetcdfFile(const NetcdfLibrary& library, const NetcdfDataset& dataset,
+                     const std::string& path, std::mutex& lock, std::string& reason);

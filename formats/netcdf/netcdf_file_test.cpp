@@ -38,6 +38,17 @@ struct SmallDataset {
   }
 };
 
+TEST(NetcdfLibrary, LoadsTheFunctionsOfTheLibraryByItsSoname) {
+  NetcdfLibrary library;
+  ASSERT_EQ(LoadNetcdfLibrary(library), "");
+  // The test program links libnetcdf itself: the loaded functions are the very same.
+  EXPECT_EQ(library.create, &nc_create);
+  EXPECT_EQ(library.putUnsignedShorts, &nc_put_var_ushort);
+  EXPECT_EQ(library.errorText, &nc_strerror);
+  EXPECT_NE(library.setHdf5ErrorHandler, nullptr);
+  EXPECT_STRNE(NetcdfLibraryName(), "");
+}
+
 TEST(NetcdfFile, HoldsTheDescribedVariablesTypesAttributesAndValues) {
   for (const int level : {0, 1, 9}) {
     SCOPED_TRACE(level);
@@ -46,7 +57,7 @@ TEST(NetcdfFile, HoldsTheDescribedVariablesTypesAttributesAndValues) {
     SmallDataset small(level);
     std::mutex lock;
     std::string reason;
-    ASSERT_TRUE(WriteNetcdfFile(small.dataset, path, lock, reason)) << reason;
+    ASSERT_TRUE(WriteNetcdfFile(LoadedNetcdf(), small.dataset, path, lock, reason)) << reason;
 
     const ReadFile read = ReadNetcdf(path);
     ASSERT_TRUE(read.opened) << read.error;
@@ -96,7 +107,8 @@ TEST(NetcdfFile, ReplacesWhatThePathHeld) {
   SmallDataset small(1);
   std::mutex lock;
   std::string reason;
-  ASSERT_TRUE(WriteNetcdfFile(small.dataset, path.string(), lock, reason)) << reason;
+  ASSERT_TRUE(WriteNetcdfFile(LoadedNetcdf(), small.dataset, path.string(), lock, reason))
+      << reason;
   const ReadFile read = ReadNetcdf(path.string());
   ASSERT_TRUE(read.opened) << read.error;
   EXPECT_EQ(read.variables.size(), 4U);
@@ -136,7 +148,7 @@ TEST(NetcdfFile, RefusesWhatIsNoDatasetAndTellsLibnetcdfsFailures) {
     c.spoil(small);
     std::mutex lock;
     std::string reason;
-    EXPECT_FALSE(WriteNetcdfFile(small.dataset, c.path, lock, reason));
+    EXPECT_FALSE(WriteNetcdfFile(LoadedNetcdf(), small.dataset, c.path, lock, reason));
     EXPECT_TRUE(reason.starts_with(c.reason)) << reason;
     // The lock is free again.
     EXPECT_TRUE(lock.try_lock());
@@ -163,7 +175,8 @@ TEST(NetcdfFile, ThreadsSharingTheLockWriteWholeFiles) {
       for (int f = 0; f < kFilesEach; ++f) {
         const std::string name = std::to_string(t) + "_" + std::to_string(f) + ".nc";
         std::string reason;
-        if (!WriteNetcdfFile(small.dataset, (scratch.path / name).string(), lock, reason)) {
+        if (!WriteNetcdfFile(LoadedNetcdf(), small.dataset, (scratch.path / name).string(), lock,
+                             reason)) {
           failures[static_cast<std::size_t>(t)] = reason;
         }
       }

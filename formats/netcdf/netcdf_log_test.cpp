@@ -66,7 +66,7 @@ ReadFile ConvertAndRead(const LogCase& c, const ScratchDirectory& scratch) {
   const std::string path = (scratch.path / "x.nc").string();
   std::mutex lock;
   std::string reason;
-  EXPECT_TRUE(WriteNetcdfFile(dataset, path, lock, reason)) << reason;
+  EXPECT_TRUE(WriteNetcdfFile(LoadedNetcdf(), dataset, path, lock, reason)) << reason;
   return ReadNetcdf(path);
 }
 
@@ -199,7 +199,7 @@ TEST(NetcdfLog, ColumnsPreparedForOneCallServeEveryLogOfIt) {
     const std::string path = (scratch.path / "x.nc").string();
     std::mutex lock;
     std::string reason;
-    ASSERT_TRUE(WriteNetcdfFile(dataset, path, lock, reason)) << reason;
+    ASSERT_TRUE(WriteNetcdfFile(LoadedNetcdf(), dataset, path, lock, reason)) << reason;
     const ReadFile read = ReadNetcdf(path);
     ASSERT_EQ(read.variables.size(), 3U);
     EXPECT_EQ(read.variables[2].values,

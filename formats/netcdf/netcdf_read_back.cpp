@@ -1,6 +1,9 @@
 #include "netcdf_read_back.h"
 
+#include <gtest/gtest.h>
 #include <netcdf.h>
+
+#include "netcdf_library.h"
 
 namespace {
 
@@ -29,6 +32,16 @@ void ReadAttributes(int file, int variable, int count, std::vector<std::string>&
 }
 
 }  // namespace
+
+const NetcdfLibrary& LoadedNetcdf() {
+  static const NetcdfLibrary library = [] {
+    NetcdfLibrary loaded;
+    const std::string problem = LoadNetcdfLibrary(loaded);
+    EXPECT_EQ(problem, "");
+    return loaded;
+  }();
+  return library;
+}
 
 ReadFile ReadNetcdf(const std::string& path) {
   ReadFile read;

@@ -38,5 +38,8 @@ struct ReadFile {
   std::map<std::string, ReadAttribute> attributes;
 };
 
+// libnetcdf loaded for the writer, once for the whole test program.
+const struct NetcdfLibrary& LoadedNetcdf();
+
 // Reads everything of the file at `path`.
 ReadFile ReadNetcdf(const std::string& path);
