@@ -15,7 +15,7 @@ namespace {
 constexpr int kDeflateLevel = 1;
 
 // The file is read back from its scratch this much at a time.
-constexpr std::size_t kCopyBytes = 1 << 20;
+constexpr std::size_t kCopyBytes = 256 << 10;
 
 struct NetcdfShared {
   NetcdfLibrary library;

@@ -73,7 +73,10 @@ int WriteContents(const NetcdfLibrary& library, int file, const NetcdfDataset& d
                                          &dimension, &ids[i])) ||
         (status = library.defineChunking(file, ids[i], NC_CHUNKED, &chunk)) ||
         // Every value is written: filling the chunks first would be work thrown away.
-        (status = library.defineFill(file, ids[i], NC_NOFILL, nullptr))) {
+        (status = library.defineFill(file, ids[i], NC_NOFILL, nullptr)) ||
+        // A chunk cache of one byte holds no chunk: each is filtered and written as it is put,
+        // rather than all of them held until the close.
+        (status = library.setChunkCache(file, ids[i], 1, 1, 1.0F))) {
       return status;
     }
     if (dataset.compression.level > 0 &&
@@ -129,7 +132,7 @@ bool WriteNetcdfFile(const NetcdfLibrary& library, const NetcdfDataset& dataset,
     reason = doing + ": " + library.errorText(status);
     return false;
   }
-  // The chunks are compressed and written out here.
+  // The metadata is written out here.
   status = library.close(file);
   if (status != NC_NOERR) {
     reason = std::string("cannot write the NetCDF file: ") + library.errorText(status);
