@@ -10,8 +10,8 @@
 
 namespace {
 
-// Deflate's fastest level: by measure, higher levels make the sample log's file at most 10 %
-// smaller for twice the time or more, all of it under the lock.
+// Deflate's fastest level: by measure, levels 2 and 3 make the sample log's file 3 % smaller in
+// about the same time, 4 to 9 at most 11 % for 1.3 to 5 times the time, all of it under the lock.
 constexpr int kDeflateLevel = 1;
 
 // The file is read back from its scratch this much at a time.
@@ -19,7 +19,7 @@ constexpr std::size_t kCopyBytes = 256 << 10;
 
 struct NetcdfShared {
   NetcdfLibrary library;
-  // libnetcdf and HDF5 are not thread-safe: every worker's calls into them go through this.
+  // libnetcdf is not thread-safe: every worker's calls into it go through this.
   mutable std::mutex lock;
   NetcdfCompression compression;
 };
