@@ -35,9 +35,9 @@ text.
 With no arguments it asks on the console for a log, a module and a channel,
 and writes that channel's engineering values and raw counts into two
 fixed-layout files. Its commands serve scripts: convert turns any number of
-logs into CSV files, the dialogue's files or NetCDF-4 files, info reports each log's
-completeness and channel statistics as a table or as JSON Lines, and plot
-draws a quick-look SVG sheet of a log's channels.
+logs into CSV files, the dialogue's files or NetCDF-4 files, info reports
+each log's completeness and channel statistics as a table or as JSON Lines,
+and plot draws a quick-look SVG sheet of a log's channels.
 .
 The package also holds make_sample_log, which writes a sample log to try
 tezconv on.")
