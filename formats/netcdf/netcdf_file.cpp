@@ -52,58 +52,62 @@ int PutValues(const NetcdfLibrary& library, int file, int variable, const Netcdf
   }
 }
 
+// Defines the variable `index` of `dataset` over `dimension` in `file` and sets `id` to it.
+// Returns libnetcdf's status.
+int DefineVariable(const NetcdfLibrary& library, int file, const NetcdfDataset& dataset,
+                   std::size_t index, int dimension, int& id) {
+  const NetcdfVariable& variable = dataset.variables[index];
+  int status = library.defineVariable(file, variable.name.c_str(), TypeOf(variable.values), 1,
+                                      &dimension, &id);
+  // One chunk for a variable's whole length: it compresses smallest and fastest, and a log's
+  // channel is at most 240 KB.
+  const std::size_t chunk = dataset.length;
+  if (status == NC_NOERR) {
+    status = library.defineChunking(file, id, NC_CHUNKED, &chunk);
+  }
+  // Every value is written: filling the chunks first would be work thrown away.
+  if (status == NC_NOERR) {
+    status = library.defineFill(file, id, NC_NOFILL, nullptr);
+  }
+  // A chunk cache of one byte holds no chunk: each is filtered and written as it is put, rather
+  // than all of them held until the close.
+  if (status == NC_NOERR) {
+    status = library.setChunkCache(file, id, 1, 1, 1.0F);
+  }
+  if (status == NC_NOERR && dataset.compression.level > 0) {
+    status = library.defineDeflate(file, id, 1, 1, dataset.compression.level);
+  }
+  for (std::size_t a = 0; status == NC_NOERR && a < variable.attributes.size(); ++a) {
+    status = PutAttribute(library, file, id, variable.attributes[a]);
+  }
+  return status;
+}
+
 // Defines the whole file and writes its values into the open `file`. Returns libnetcdf's status
 // and, on a failure, what it was doing.
 int WriteContents(const NetcdfLibrary& library, int file, const NetcdfDataset& dataset,
                   std::string& doing) {
   doing = "cannot define the NetCDF file";
-  int status = NC_NOERR;
   int dimension = 0;
-  if ((status =
-           library.defineDimension(file, dataset.dimension.c_str(), dataset.length, &dimension))) {
-    return status;
-  }
-  // One chunk for a variable's whole length: it compresses smallest and fastest, and a log's
-  // channel is at most 240 KB.
-  const std::size_t chunk = dataset.length;
+  int status = library.defineDimension(file, dataset.dimension.c_str(), dataset.length, &dimension);
   std::vector<int> ids(dataset.variables.size());
-  for (std::size_t i = 0; i < dataset.variables.size(); ++i) {
-    const NetcdfVariable& variable = dataset.variables[i];
-    if ((status = library.defineVariable(file, variable.name.c_str(), TypeOf(variable.values), 1,
-                                         &dimension, &ids[i])) ||
-        (status = library.defineChunking(file, ids[i], NC_CHUNKED, &chunk)) ||
-        // Every value is written: filling the chunks first would be work thrown away.
-        (status = library.defineFill(file, ids[i], NC_NOFILL, nullptr)) ||
-        // A chunk cache of one byte holds no chunk: each is filtered and written as it is put,
-        // rather than all of them held until the close.
-        (status = library.setChunkCache(file, ids[i], 1, 1, 1.0F))) {
-      return status;
-    }
-    if (dataset.compression.level > 0 &&
-        (status = library.defineDeflate(file, ids[i], 1, 1, dataset.compression.level))) {
-      return status;
-    }
-    for (const NetcdfAttribute& attribute : variable.attributes) {
-      if ((status = PutAttribute(library, file, ids[i], attribute))) {
-        return status;
-      }
-    }
+  for (std::size_t i = 0; status == NC_NOERR && i < ids.size(); ++i) {
+    status = DefineVariable(library, file, dataset, i, dimension, ids[i]);
   }
-  for (const NetcdfAttribute& attribute : dataset.attributes) {
-    if ((status = PutAttribute(library, file, NC_GLOBAL, attribute))) {
-      return status;
-    }
+  for (std::size_t a = 0; status == NC_NOERR && a < dataset.attributes.size(); ++a) {
+    status = PutAttribute(library, file, NC_GLOBAL, dataset.attributes[a]);
   }
-  if ((status = library.endDefinitions(file))) {
+  if (status == NC_NOERR) {
+    status = library.endDefinitions(file);
+  }
+  if (status != NC_NOERR) {
     return status;
   }
   doing = "cannot write the NetCDF file";
-  for (std::size_t i = 0; i < dataset.variables.size(); ++i) {
-    if ((status = PutValues(library, file, ids[i], dataset.variables[i].values))) {
-      return status;
-    }
+  for (std::size_t i = 0; status == NC_NOERR && i < ids.size(); ++i) {
+    status = PutValues(library, file, ids[i], dataset.variables[i].values);
   }
-  return NC_NOERR;
+  return status;
 }
 
 }  // namespace

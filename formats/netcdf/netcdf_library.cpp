@@ -49,7 +49,7 @@ std::string LoadNetcdfLibrary(NetcdfLibrary& library) {
                      Find(handle, "H5Eset_auto2", library.setHdf5ErrorHandler);
   if (!found) {
     const char* error = dlerror();
-    const std::string reason = error != nullptr ? error : "a function is missing";
+    std::string reason = error != nullptr ? error : "a function is missing";
     library = NetcdfLibrary{};
     return reason;
   }
