@@ -425,6 +425,17 @@ TEST(PlotCommand, AnIndexThatCannotBeWrittenFailsTheCallNotTheSheets) {
   EXPECT_EQ(run.errors.substr(0, failure.size()), failure) << run.errors;
   EXPECT_EQ(NamesIn(dir.path / "out"),
             (std::set<std::string>{"vemo00_20140302103951.svg", "index.html/held"}));
+  // The summary counts the logs that failed; the page's failure is no log's and stands alone.
+  Put(dir.path / "vemo01_x.txt", "x");
+  const ProgramResult summed =
+      RunCommand(dir.path, "plot", {"--index", "-o", "out", kLogName, "vemo01_x.txt", "missing"});
+  EXPECT_EQ(summed.exitCode, 1);
+  const std::vector<std::string> lines = Lines(summed.errors);
+  ASSERT_EQ(lines.size(), 4U) << summed.errors;
+  EXPECT_EQ(lines[2].substr(0, failure.size()), failure);
+  EXPECT_TRUE(lines[3].starts_with("plotted 1 log (2.9 MB) into 1 file in ") &&
+              lines[3].ends_with(" s; 2 failed"))
+      << lines[3];
 }
 
 TEST(PlotCommand, AFullDiskLeavesTheOldSheetAndNoTemporary) {
