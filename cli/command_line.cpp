@@ -60,6 +60,31 @@ std::string FirstArgumentProblem(const CLI::App& app, const std::vector<std::str
   return "unknown option '" + first + "'";
 }
 
+// Gives "--name=" as "--name" and "": the parser would take the argument after it as the value
+// (--output-dir= with an empty variable would take a log for the directory).
+bool TakesValue(const CLI::App& app, const std::string& name) {
+  for (const CLI::App* sub : app.get_subcommands({})) {
+    const CLI::Option* option = sub->get_option_no_throw(name);
+    if (option != nullptr && option->get_type_size_max() >= 1) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void SplitEmptyValues(const CLI::App& app, std::vector<std::string>& arguments) {
+  for (std::size_t i = 0; i < arguments.size() && arguments[i] != "--"; ++i) {
+    const std::string& argument = arguments[i];
+    if (argument.size() > 3 && argument.starts_with("--") &&
+        argument.find('=') == argument.size() - 1 &&
+        TakesValue(app, argument.substr(0, argument.size() - 1))) {
+      arguments[i].pop_back();
+      arguments.insert(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, "");
+      ++i;
+    }
+  }
+}
+
 // Returns what the parser's "At Most 1 required but received 2" is about: the option given more
 // than once, or "" when it is about something else.
 std::string RepeatedOption(const CLI::App& app) {
@@ -104,6 +129,7 @@ ParsedCommandLine ParseCommandLine(std::vector<std::string> arguments) {
       return parsed;
     }
   }
+  SplitEmptyValues(app, arguments);
   // CLI11 takes a vector of arguments last first: it pops each off the back as it parses.
   std::reverse(arguments.begin(), arguments.end());
   try {

@@ -119,6 +119,14 @@ TEST(ParseCommandLine, WhatRunsAndWhatIsPrinted) {
       {{"convert", "--rate", "2500e-3", "x"}, 0, true, "", ""},
       {{"convert", "-f", "CSV", "x"}, 2, false, "", "tezconv: --format"},
       {{"convert", "--raw=maybe", "x"}, 2, false, "", "tezconv: "},
+      // An empty value after "=" is the value: the next argument stays a log.
+      {{"convert", "--raw=", "x"}, 0, true, "", ""},
+      {{"convert", "--module=", "x"},
+       2,
+       false,
+       "",
+       "tezconv: --module: module must be 0, 1 or both, not ''"},
+      {{"convert", "--", "--module=", "x"}, 0, true, "", ""},
   };
   for (const Case& c : cases) {
     std::string shown;

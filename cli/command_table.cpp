@@ -29,7 +29,10 @@ void AddLogOptions(CLI::App& app, LogOptions& options,
            options.filesFromGiven = true;
          },
          "more logs, one path a line, from FILE (- for standard input)")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check([](const std::string& file) {
+        return file.empty() ? "the list's name is empty ('')" : "";
+      });
   app.add_option("-m,--module", options.modules,
                  "0: the log's first module (its id), 1: its second (id + 1), or both")
       ->type_name("0|1|both")
@@ -58,7 +61,11 @@ void AddLogOptions(CLI::App& app, LogOptions& options,
 void AddOutputDirectoryOption(CLI::App& app, std::string& directory) {
   app.add_option("-o,--output-dir", directory,
                  "where the outputs go (default: the working directory; made when missing)")
-      ->type_name("DIR");
+      ->type_name("DIR")
+      // An empty variable in a script must not send the outputs into the working directory.
+      ->check([](const std::string& name) {
+        return name.empty() ? "the output directory is empty ('', . is the working directory)" : "";
+      });
 }
 
 void AddOptions(CLI::App& app, ConvertOptions& options) {

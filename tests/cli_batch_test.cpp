@@ -156,6 +156,27 @@ TEST(EveryCommand, OutcomesOfCommandLines) {
        {1,
         "tezconv: \\x20\\x20: No such file or directory\ntezconv: \\u00a0: No such file or "
         "directory\n"}},
+      {"an empty name, shown", {"-q", ""}, {1, "tezconv: '': No such file or directory\n"}},
+      {"--files-from an empty name",
+       {"-q", "--files-from", ""},
+       {2, "tezconv: --files-from: the list's name is empty ('')\n" + usageTail}},
+      {"--files-from= an empty name",
+       {"-q", "--files-from=", kLogName},
+       {2, "tezconv: --files-from: the list's name is empty ('')\n" + usageTail}},
+      {"--output-dir= an empty name, the log not taken for it",
+       {"-q", "--output-dir=", kLogName},
+       {2,
+        "tezconv: --output-dir: the output directory is empty ('', . is the working "
+        "directory)\n" +
+            usageTail},
+       {{"info", usage}}},
+      {"an empty output directory",
+       {"-q", "-o", "", kLogName},
+       {2,
+        "tezconv: --output-dir: the output directory is empty ('', . is the working "
+        "directory)\n" +
+            usageTail},
+       {{"info", usage}}},
       {"a short log",
        {"-q", "vemo07_short.txt"},
        {0, "", {"vemo07_short.txt"}},
