@@ -65,7 +65,7 @@ std::string FirstArgumentProblem(const CLI::App& app, const std::vector<std::str
 bool TakesValue(const CLI::App& app, const std::string& name) {
   for (const CLI::App* sub : app.get_subcommands({})) {
     const CLI::Option* option = sub->get_option_no_throw(name);
-    if (option != nullptr && option->get_type_size_max() >= 1) {
+    if (option != nullptr && option->get_expected_max() >= 1) {
       return true;
     }
   }
@@ -96,6 +96,50 @@ std::string RepeatedOption(const CLI::App& app) {
                (option->count() == 2 ? std::string("twice")
                                      : std::to_string(option->count()) + " times") +
                "; it takes one value";
+      }
+    }
+  }
+  return "";
+}
+
+// Returns what the parser's "--jobs: 1 required N missing" is about, "--jobs takes a value (N) and
+// none follows it", or "" when it is about something else.
+std::string MissingValue(const CLI::App& app, const std::string& problem) {
+  for (const CLI::App* sub : app.get_subcommands()) {
+    for (const CLI::Option* option : sub->get_options()) {
+      if (option->get_type_size_max() >= 1 && problem.starts_with(option->get_name() + ": ") &&
+          problem.ends_with(" missing")) {
+        return option->get_name() + " takes a value (" + option->get_type_name() +
+               ") and none follows it";
+      }
+    }
+  }
+  return "";
+}
+
+// Returns the arguments the parser did not expect as "unknown option '--bogus'" (the command's
+// positionals take every other argument, so they are options).
+std::string UnexpectedArguments(const CLI::App& app) {
+  std::vector<std::string> left = app.remaining(false);
+  for (const CLI::App* sub : app.get_subcommands()) {
+    const std::vector<std::string> own = sub->remaining(false);
+    left.insert(left.end(), own.begin(), own.end());
+  }
+  std::string quoted;
+  for (const std::string& argument : left) {
+    quoted += (quoted.empty() ? "'" : ", '") + argument + "'";
+  }
+  return (left.size() == 1 ? "unknown option " : "unknown options ") + quoted;
+}
+
+// Returns the parser's "Could not convert: --raw = maybe" as "--raw takes no value, not
+// 'maybe'" when it is about a flag, or "" when it is about something else.
+std::string FlagWithValue(const CLI::App& app, const std::string& problem) {
+  for (const CLI::App* sub : app.get_subcommands()) {
+    for (const CLI::Option* option : sub->get_options()) {
+      const std::string given = "Could not convert: " + option->get_name() + " = ";
+      if (option->get_expected_max() == 0 && problem.starts_with(given)) {
+        return option->get_name() + " takes no value, not '" + problem.substr(given.size()) + "'";
       }
     }
   }
@@ -138,9 +182,21 @@ ParsedCommandLine ParseCommandLine(std::vector<std::string> arguments) {
     parsed.standardOutput = kVersionText;
     return parsed;
   } catch (const CLI::ArgumentMismatch& error) {
-    const std::string repeated = RepeatedOption(app);
+    std::string problem = RepeatedOption(app);
+    if (problem.empty()) {
+      problem = MissingValue(app, error.what());
+    }
     parsed.exitStatus = kExitUsage;
-    parsed.standardError = UsageText(app, repeated.empty() ? error.what() : repeated);
+    parsed.standardError = UsageText(app, problem.empty() ? error.what() : problem);
+    return parsed;
+  } catch (const CLI::ExtrasError&) {
+    parsed.exitStatus = kExitUsage;
+    parsed.standardError = UsageText(app, UnexpectedArguments(app));
+    return parsed;
+  } catch (const CLI::ConversionError& error) {
+    const std::string problem = FlagWithValue(app, error.what());
+    parsed.exitStatus = kExitUsage;
+    parsed.standardError = UsageText(app, problem.empty() ? error.what() : problem);
     return parsed;
   } catch (const CLI::ParseError& error) {
     std::ostringstream out;
