@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <memory>
 #include <sstream>
 
 #include "command_table.h"
@@ -146,6 +147,19 @@ std::string FlagWithValue(const CLI::App& app, const std::string& problem) {
   return "";
 }
 
+// The help's usage line as the usage message has it: a LOG or --files-from is required, so
+// LOG... is not shown as optional.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_usage(const CLI::Option* option) const override {
+    std::string usage = CLI::Formatter::make_option_usage(option);
+    if (usage.size() > 2 && usage.front() == '[' && usage.back() == ']') {
+      usage = usage.substr(1, usage.size() - 2);
+    }
+    return usage;
+  }
+};
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(std::vector<std::string> arguments) {
@@ -153,6 +167,7 @@ ParsedCommandLine ParseCommandLine(std::vector<std::string> arguments) {
       "Converts sample logs of the 24-channel measuring device into text.\n"
       "With no arguments it asks for a log, a module and a channel instead.",
       "tezconv");
+  app.formatter(std::make_shared<HelpFormatter>());
   app.set_version_flag("--version", "");
   app.require_subcommand(1);
   app.footer(

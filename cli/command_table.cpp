@@ -28,7 +28,7 @@ void AddLogOptions(CLI::App& app, LogOptions& options,
            options.filesFrom = file;
            options.filesFromGiven = true;
          },
-         "more logs, one path a line, from FILE (- for standard input)")
+         "logs, one path a line, from FILE (- for standard input), with LOG or instead")
       ->type_name("FILE")
       ->check([](const std::string& file) {
         return file.empty() ? "the list's name is empty ('')" : "";
