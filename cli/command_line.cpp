@@ -61,8 +61,7 @@ std::string FirstArgumentProblem(const CLI::App& app, const std::vector<std::str
   return "unknown option '" + first + "'";
 }
 
-// Gives "--name=" as "--name" and "": the parser would take the argument after it as the value
-// (--output-dir= with an empty variable would take a log for the directory).
+// Returns whether a command has an option `name` ("--module") that takes a value.
 bool TakesValue(const CLI::App& app, const std::string& name) {
   for (const CLI::App* sub : app.get_subcommands({})) {
     const CLI::Option* option = sub->get_option_no_throw(name);
@@ -73,6 +72,8 @@ bool TakesValue(const CLI::App& app, const std::string& name) {
   return false;
 }
 
+// Gives "--name=" as "--name" and "": the parser would take the argument after it as the value
+// (--output-dir= with an empty variable would take a log for the directory).
 void SplitEmptyValues(const CLI::App& app, std::vector<std::string>& arguments) {
   for (std::size_t i = 0; i < arguments.size() && arguments[i] != "--"; ++i) {
     const std::string& argument = arguments[i];
@@ -108,7 +109,7 @@ std::string RepeatedOption(const CLI::App& app) {
 std::string MissingValue(const CLI::App& app, const std::string& problem) {
   for (const CLI::App* sub : app.get_subcommands()) {
     for (const CLI::Option* option : sub->get_options()) {
-      if (option->get_type_size_max() >= 1 && problem.starts_with(option->get_name() + ": ") &&
+      if (option->get_expected_max() >= 1 && problem.starts_with(option->get_name() + ": ") &&
           problem.ends_with(" missing")) {
         return option->get_name() + " takes a value (" + option->get_type_name() +
                ") and none follows it";
@@ -119,7 +120,7 @@ std::string MissingValue(const CLI::App& app, const std::string& problem) {
 }
 
 // Returns the arguments the parser did not expect as "unknown option '--bogus'" (the command's
-// positionals take every other argument, so they are options).
+// positionals take every other argument, so they are options), or "" when it kept none.
 std::string UnexpectedArguments(const CLI::App& app) {
   std::vector<std::string> left = app.remaining(false);
   for (const CLI::App* sub : app.get_subcommands()) {
@@ -130,7 +131,7 @@ std::string UnexpectedArguments(const CLI::App& app) {
   for (const std::string& argument : left) {
     quoted += (quoted.empty() ? "'" : ", '") + argument + "'";
   }
-  return (left.size() == 1 ? "unknown option " : "unknown options ") + quoted;
+  return left.empty() ? "" : (left.size() == 1 ? "unknown option " : "unknown options ") + quoted;
 }
 
 // Returns the parser's "Could not convert: --raw = maybe" as "--raw takes no value, not
@@ -204,9 +205,10 @@ ParsedCommandLine ParseCommandLine(std::vector<std::string> arguments) {
     parsed.exitStatus = kExitUsage;
     parsed.standardError = UsageText(app, problem.empty() ? error.what() : problem);
     return parsed;
-  } catch (const CLI::ExtrasError&) {
+  } catch (const CLI::ExtrasError& error) {
+    const std::string problem = UnexpectedArguments(app);
     parsed.exitStatus = kExitUsage;
-    parsed.standardError = UsageText(app, UnexpectedArguments(app));
+    parsed.standardError = UsageText(app, problem.empty() ? error.what() : problem);
     return parsed;
   } catch (const CLI::ConversionError& error) {
     const std::string problem = FlagWithValue(app, error.what());
