@@ -28,8 +28,11 @@ void AddLogOptions(CLI::App& app, LogOptions& options,
            options.filesFrom = file;
            options.filesFromGiven = true;
          },
-         "more logs, one path a line, from FILE (- for standard input)")
-      ->type_name("FILE");
+         "logs, one path a line, from FILE (- for standard input), with LOG or instead")
+      ->type_name("FILE")
+      ->check([](const std::string& file) {
+        return file.empty() ? "the list's name is empty ('')" : "";
+      });
   // One list for both, in the order given: the first pattern that matches a name decides.
   // trigger_on_parse runs the callback for each option as it is read, not for each option name
   // after the whole line.
@@ -72,7 +75,11 @@ void AddLogOptions(CLI::App& app, LogOptions& options,
 void AddOutputDirectoryOption(CLI::App& app, std::string& directory) {
   app.add_option("-o,--output-dir", directory,
                  "where the outputs go (default: the working directory; made when missing)")
-      ->type_name("DIR");
+      ->type_name("DIR")
+      // An empty variable in a script must not send the outputs into the working directory.
+      ->check([](const std::string& name) {
+        return name.empty() ? "the output directory is empty ('', . is the working directory)" : "";
+      });
 }
 
 void AddOptions(CLI::App& app, ConvertOptions& options) {
