@@ -9,6 +9,7 @@
 #include "message_text.h"
 #include "reporter.h"
 #include "standard_output.h"
+#include "standard_streams.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ ParsedCommandLine ParseCommandLine(std::vector<std::string> arguments) {
 }
 
 int RunCommandLine(std::vector<std::string> arguments) {
-  HoldClosedStandardStreams();
+  HoldClosedStandardStreams(ClosedStreamHold::kFailing);
   const ParsedCommandLine parsed = ParseCommandLine(std::move(arguments));
   if (!parsed.standardOutput.empty() && !WriteStandardOutput(parsed.standardOutput)) {
     return kExitFailure;

@@ -6,6 +6,7 @@
 
 #include "interrupts.h"
 #include "live_temporaries.h"
+#include "standard_streams.h"
 
 namespace {
 
@@ -49,8 +50,7 @@ void CatchInterrupts() {
     action.sa_flags = SA_RESTART;
     sigaction(signal, &action, nullptr);
   }
-  // A file past RLIMIT_FSIZE is a failed write of that output, like a full disk.
-  signal(SIGXFSZ, SIG_IGN);
+  FailWritesPastFileSizeLimit();
   std::atexit(RemoveLiveTemporaries);
 }
 

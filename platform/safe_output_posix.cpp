@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "safe_output.h"
+#include "write_all.h"
 
 namespace {
 
@@ -111,17 +112,10 @@ bool CreateOutput(OutputDirectory& directory, OutputFile& output, std::string& r
 }
 
 bool WriteOutput(OutputFile& output, const char* data, std::size_t size, std::string& reason) {
-  while (size > 0) {
-    const ssize_t written = write(static_cast<int>(output.handle), data, size);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written < 0) {
-      reason = SystemReason(errno);
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
+  const int error = WriteAll(output.handle, {data, size});
+  if (error != 0) {
+    reason = SystemReason(error);
+    return false;
   }
   return true;
 }

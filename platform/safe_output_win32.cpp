@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "safe_output.h"
+#include "write_all.h"
 
 namespace {
 
@@ -74,20 +75,10 @@ bool CreateOutput(OutputDirectory& directory, OutputFile& output, std::string& r
 }
 
 bool WriteOutput(OutputFile& output, const char* data, std::size_t size, std::string& reason) {
-  const auto file = reinterpret_cast<HANDLE>(output.handle);
-  while (size > 0) {
-    const DWORD part = size < 0x40000000 ? static_cast<DWORD>(size) : 0x40000000;
-    DWORD written = 0;
-    if (WriteFile(file, data, part, &written, nullptr) == 0) {
-      reason = LastReason();
-      return false;
-    }
-    if (written == 0) {
-      reason = "nothing could be written";
-      return false;
-    }
-    data += written;
-    size -= written;
+  const int error = WriteAll(output.handle, {data, size});
+  if (error != 0) {
+    reason = SystemReason(error);
+    return false;
   }
   return true;
 }

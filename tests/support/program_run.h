@@ -12,7 +12,8 @@
 struct ProgramOptions {
   // Bytes of standard input; the pipe is closed after them.
   std::string input;
-  // RLIMIT_FSIZE for the child, with SIGXFSZ ignored so that writes past it fail; 0 for none.
+  // RLIMIT_FSIZE for the child, with SIGXFSZ at its default action (ending the program); 0 for
+  // none.
   unsigned long long fileSizeLimit = 0;
   // Standard input closed in the child (no descriptor 0 at all) instead of the pipe.
   bool closeInput = false;

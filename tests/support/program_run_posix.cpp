@@ -62,8 +62,10 @@ std::vector<char*> ArgumentVector(const ProgramOptions& options) {
   }
   if (options.fileSizeLimit != 0) {
     const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
+    // SIGXFSZ keeps its default action, which ends the program: the program must ignore it
+    // itself.
+    signal(SIGXFSZ, SIG_DFL);
     setrlimit(RLIMIT_FSIZE, &limit);
-    signal(SIGXFSZ, SIG_IGN);
   }
   if (options.unprivileged && geteuid() == 0) {
     // Opened while still root: nobody may not be able to reach the build tree.
