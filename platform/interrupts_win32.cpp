@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 
 #include "interrupts.h"
 #include "live_temporaries.h"
@@ -37,7 +38,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 void RemoveTemporaryNamed(const LiveDirectory& directory, const TezChar* name) {
   // The temporaries are opened with FILE_SHARE_DELETE: one still being written goes once its
   // handle closes, at the latest when the process ends.
-  const TezString path = directory.path + L"\\" + name;
+  const std::filesystem::path path = std::filesystem::path(directory.path) / name;
   DeleteFileW(path.c_str());
 }
 

@@ -9,8 +9,10 @@
 
 namespace {
 
+// The path of `name` in the directory, whatever separator it ends with: "\" alone is the root of
+// the current drive, "C:\" the root of C: and "C:" its current directory.
 TezString InDirectory(const OutputDirectory& directory, const TezChar* name) {
-  return directory.path + L"\\" + name;
+  return (std::filesystem::path(directory.path) / name).native();
 }
 
 std::string LastReason() {
@@ -34,10 +36,6 @@ bool OpenOutputDirectory(const TezString& path, OutputDirectory& directory, std:
     return false;
   }
   directory.path = path;
-  while (directory.path.size() > 1 &&
-         (directory.path.back() == L'\\' || directory.path.back() == L'/')) {
-    directory.path.pop_back();
-  }
   directory.live.path = directory.path;
   return true;
 }

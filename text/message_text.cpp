@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "utf8_sequence.h"
+
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
@@ -10,30 +12,6 @@ void AppendHexByte(std::string& text, unsigned char byte) {
   text += "\\x";
   text += kHex[byte >> 4];
   text += kHex[byte & 0xF];
-}
-
-// Returns the length of the well-formed UTF-8 sequence at the start of `bytes`, 0 for none.
-std::size_t SequenceLength(std::string_view bytes, std::uint32_t& point) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  const std::size_t length = lead < 0x80                   ? 1
-                             : lead >= 0xC2 && lead < 0xE0 ? 2
-                             : lead >= 0xE0 && lead < 0xF0 ? 3
-                             : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                           : 0;
-  if (length == 0 || length > bytes.size()) {
-    return 0;
-  }
-  point = length == 1 ? lead : lead & (0x7FU >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(bytes[i]);
-    if ((next & 0xC0) != 0x80) {
-      return 0;
-    }
-    point = point << 6 | (next & 0x3F);
-  }
-  const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
-  const bool surrogate = point >= 0xD800 && point < 0xE000;
-  return overlong || surrogate || point > 0x10FFFF ? 0 : length;
 }
 
 }  // namespace
@@ -45,7 +23,7 @@ std::string EscapedName(std::string_view bytes) {
   while (at < bytes.size()) {
     const auto byte = static_cast<unsigned char>(bytes[at]);
     std::uint32_t point = 0;
-    const std::size_t length = SequenceLength(bytes.substr(at), point);
+    const std::size_t length = Utf8SequenceAt(bytes, at, Surrogates::kRefused, point);
     if (length == 0) {
       AppendHexByte(text, byte);
       ++at;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_directory.h"
+
 struct ProgramOptions {
   // Bytes of standard input; the pipe is closed after them.
   std::string input;
@@ -45,15 +47,6 @@ struct ProgramResult {
 
 // Runs the program in `directory` and waits for its end (killing it after a minute).
 ProgramResult RunProgram(const std::filesystem::path& directory, const ProgramOptions& options);
-
-// A fresh empty directory, removed again by the destructor.
-struct ScratchDirectory {
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  std::filesystem::path path;
-};
 
 // Whole-file helpers.
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);

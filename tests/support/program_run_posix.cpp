@@ -188,18 +188,6 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const ProgramOp
   return result;
 }
 
-ScratchDirectory::ScratchDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tezconv_run_XXXXXX").string();
-  if (mkdtemp(pattern.data()) != nullptr) {
-    path = pattern;
-  }
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
-}
-
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
