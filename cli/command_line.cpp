@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "command_table.h"
+#include "descriptor_limit.h"
 #include "error_stream.h"
 #include "message_text.h"
 #include "reporter.h"
@@ -88,6 +89,7 @@ ParsedCommandLine ParseCommandLine(std::vector<std::string> arguments) {
 
 int RunCommandLine(std::vector<std::string> arguments) {
   HoldClosedStandardStreams(ClosedStreamHold::kFailing);
+  RaiseDescriptorLimit();
   const ParsedCommandLine parsed = ParseCommandLine(std::move(arguments));
   if (!parsed.standardOutput.empty() && !WriteStandardOutput(parsed.standardOutput)) {
     return kExitFailure;

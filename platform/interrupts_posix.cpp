@@ -24,6 +24,7 @@ void OnInterrupt(int signal) {
     return;
   }
   // Asked again: end now, with what can be removed from here.
+  NoteEndingAtOnce();
   RemoveLiveTemporaries();
   SetDefaultAction(signal);
   // The signal stays blocked until this handler returns, and then ends the program.
@@ -73,5 +74,14 @@ void EndInterrupts() {
     raise(signal);
     // Only a signal whose default is to go on comes back here; none of the ending ones does.
     std::_Exit(128 + signal);
+  }
+}
+
+void AwaitEndWhenEndingAtOnce() {
+  if (!EndingAtOnce()) {
+    return;
+  }
+  for (;;) {
+    pause();
   }
 }

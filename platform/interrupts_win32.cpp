@@ -27,6 +27,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     return TRUE;
   }
   // Asked again: end now.
+  NoteEndingAtOnce();
   RemoveLiveTemporaries();
   // The exit status of a console program ended by Ctrl+C.
   ExitProcess(STATUS_CONTROL_C_EXIT);
@@ -56,5 +57,11 @@ void EndInterrupts() {
   if (InterruptSignal() != 0) {
     RemoveLiveTemporaries();
     ExitProcess(STATUS_CONTROL_C_EXIT);
+  }
+}
+
+void AwaitEndWhenEndingAtOnce() {
+  if (EndingAtOnce()) {
+    Sleep(INFINITE);
   }
 }

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "interrupts.h"
 #include "safe_output.h"
+#include "stale_temporaries.h"
 #include "write_all.h"
 
 namespace {
@@ -37,6 +39,8 @@ bool OpenOutputDirectory(const TezString& path, OutputDirectory& directory, std:
   }
   directory.path = path;
   directory.live.path = directory.path;
+  directory.temporaryStart = TemporaryNameStart();
+  RemoveStaleTemporaries(directory.live);
   return true;
 }
 
@@ -45,8 +49,7 @@ void CloseOutputDirectory(OutputDirectory&) {}
 bool CreateOutput(OutputDirectory& directory, OutputFile& output, std::string& reason) {
   output = OutputFile{};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::swprintf(output.name, kTemporaryNameMax, L".tezconv-%lu-%llu.tmp",
-                  static_cast<unsigned long>(GetCurrentProcessId()),
+    std::swprintf(output.name, kTemporaryNameMax, L"%ls%llu.tmp", directory.temporaryStart.c_str(),
                   static_cast<unsigned long long>(directory.serial.fetch_add(1)));
     output.livePlace = AddLiveTemporary(output.name);
     if (output.livePlace < 0) {
@@ -108,6 +111,7 @@ bool CommitOutput(OutputDirectory& directory, OutputFile& output, const TezStrin
   if (MoveFileExW(InDirectory(directory, output.name).c_str(),
                   InDirectory(directory, finalName.c_str()).c_str(),
                   MOVEFILE_REPLACE_EXISTING) == 0) {
+    AwaitEndWhenEndingAtOnce();
     reason = LastReason();
     DiscardOutput(directory, output);
     return false;
