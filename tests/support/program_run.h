@@ -2,6 +2,7 @@
 // in a new session (so it has no controlling terminal), with its answers on a pipe.
 #pragma once
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -27,8 +28,13 @@ struct ProgramOptions {
   std::vector<std::string> arguments = {};
   // More environment variables, "NAME=value".
   std::vector<std::string> environment = {};
-  // Polled while the program runs; SIGINT goes to it once this returns true.
+  // Polled while the program runs; `interruptSignals` go to it, one right after the other, once
+  // this returns true (two of a kind would merge while the first is pending).
   std::function<bool()> interruptWhen = {};
+  std::vector<int> interruptSignals = {SIGINT};
+  // RLIMIT_NOFILE for the child, soft and hard; 0 keeps the test's own.
+  unsigned long long descriptorSoftLimit = 0;
+  unsigned long long descriptorHardLimit = 0;
   // Standard output's reader goes away, closing its end of the pipe, once it has read this many
   // bytes; 0: it reads to the end.
   std::size_t outputReadLimit = 0;

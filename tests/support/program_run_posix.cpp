@@ -67,6 +67,17 @@ std::vector<char*> ArgumentVector(const ProgramOptions& options) {
     signal(SIGXFSZ, SIG_DFL);
     setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (options.descriptorSoftLimit != 0 || options.descriptorHardLimit != 0) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur =
+        options.descriptorSoftLimit != 0 ? options.descriptorSoftLimit : limit.rlim_cur;
+    limit.rlim_max =
+        options.descriptorHardLimit != 0 ? options.descriptorHardLimit : limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+      _exit(126);
+    }
+  }
   if (options.unprivileged && geteuid() == 0) {
     // Opened while still root: nobody may not be able to reach the build tree.
     const int program = open(TEZCONV_PATH, O_RDONLY | O_CLOEXEC);
@@ -129,7 +140,9 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const ProgramOp
       break;
     }
     if (!interrupted && options.interruptWhen && options.interruptWhen()) {
-      kill(child, SIGINT);
+      for (const int number : options.interruptSignals) {
+        kill(child, number);
+      }
       interrupted = true;
     }
     if (poll(fds, 3, options.interruptWhen && !interrupted ? 1 : 100) < 0 && errno != EINTR) {
