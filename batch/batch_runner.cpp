@@ -84,7 +84,7 @@ LogOutcome WorkOnLog(Batch& batch, unsigned workerIndex, std::size_t item) {
 
 // The bytes of a path for a message: on POSIX the path itself, so that telling a want of memory
 // takes none.
-std::string_view PathBytes(const std::string& path) {
+[[maybe_unused]] std::string_view PathBytes(const std::string& path) {
   return path;
 }
 template <class WidePath>
