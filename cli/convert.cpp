@@ -168,7 +168,7 @@ std::string CheckConvertOptions(const ConvertOptions& options) {
     return "no format '" + options.format + "'";
   }
   // Options that shape some formats mean nothing to the others: say so rather than ignore them.
-  const std::string problem = FormatOptionProblem(*format, FormatOptionsGiven(options));
+  std::string problem = FormatOptionProblem(*format, FormatOptionsGiven(options));
   if (!problem.empty()) {
     return problem;
   }

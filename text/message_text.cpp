@@ -24,7 +24,10 @@ std::string EscapedName(std::string_view bytes) {
     const auto byte = static_cast<unsigned char>(bytes[at]);
     std::uint32_t point = 0;
     const std::size_t length = Utf8SequenceAt(bytes, at, Surrogates::kRefused, point);
-    if (length == 0) {
+    // A byte of no well-formed sequence, or a control without a name of its own, as "\xNN".
+    const bool hex = length == 0 || ((point < 0x20 || point == 0x7F) && point != '\n' &&
+                                     point != '\r' && point != '\t');
+    if (hex) {
       AppendHexByte(text, byte);
       ++at;
     } else if (point == '\n') {
@@ -35,9 +38,6 @@ std::string EscapedName(std::string_view bytes) {
       ++at;
     } else if (point == '\t') {
       text += "\\t";
-      ++at;
-    } else if (point < 0x20 || point == 0x7F) {
-      AppendHexByte(text, byte);
       ++at;
     } else if (point >= 0x80 && point < 0xA0) {
       text += "\\u00";
