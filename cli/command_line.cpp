@@ -90,6 +90,7 @@ ParsedCommandLine ParseCommandLine(std::vector<std::string> arguments) {
 int RunCommandLine(std::vector<std::string> arguments) {
   HoldClosedStandardStreams(ClosedStreamHold::kFailing);
   RaiseDescriptorLimit();
+  FailWritesPastFileSizeLimit();
   const ParsedCommandLine parsed = ParseCommandLine(std::move(arguments));
   if (!parsed.standardOutput.empty() && !WriteStandardOutput(parsed.standardOutput)) {
     return kExitFailure;

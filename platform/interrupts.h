@@ -3,8 +3,7 @@
 // removed behind a worker's back; once the workers are done the call removes anything left and
 // ends as the signal would have. A second one ends the call at once, telling no failure that its
 // own removal of the temporaries causes; a log whose outputs were taking their names may be left
-// with some new and the others as they were. A normal exit that leaves
-// temporaries removes them. A write past the file size limit fails instead of ending the program.
+// with some new and the others as they were. A normal exit that leaves temporaries removes them.
 #pragma once
 
 // Installs the handlers, once per program, before any temporary exists and any worker starts.

@@ -6,7 +6,6 @@
 
 #include "interrupts.h"
 #include "live_temporaries.h"
-#include "standard_streams.h"
 
 namespace {
 
@@ -51,7 +50,6 @@ void CatchInterrupts() {
     action.sa_flags = SA_RESTART;
     sigaction(signal, &action, nullptr);
   }
-  FailWritesPastFileSizeLimit();
   std::atexit(RemoveLiveTemporaries);
 }
 
