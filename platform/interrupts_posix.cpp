@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "interrupts.h"
@@ -22,12 +23,15 @@ void OnInterrupt(int signal) {
   if (NoteInterrupt(signal)) {
     return;
   }
-  // Asked again: end now, with what can be removed from here.
+  // Asked again: end now, with what can be removed from here. The interrupted code may still
+  // read errno before the end comes, so it is given back as it was.
+  const int interruptedError = errno;
   NoteEndingAtOnce();
   RemoveLiveTemporaries();
   SetDefaultAction(signal);
   // The signal stays blocked until this handler returns, and then ends the program.
   raise(signal);
+  errno = interruptedError;
 }
 
 }  // namespace

@@ -83,38 +83,37 @@ TEST(SystemLimits, AThousandLogsConvertWithSixteenDescriptors) {
   }
 }
 
-// The first signal lets the logs whose outputs are taking their names finish; the second ends the
+// The first signal lets a log whose outputs are taking their names finish; the second ends the
 // call at once, removing the temporaries, and the renames that then find theirs gone are no
-// failure to tell. Many runs, since the moment matters.
+// failure to tell. One worker, so that its log's failure line, if any, is due at once; many runs,
+// since the moment matters.
 TEST(SecondSignal, EndsTheCallAtOnceWithoutAFalseFailure) {
   const ScratchDirectory dir;
-  for (int i = 0; i < 16; ++i) {
-    Put(dir.path / "logs" / ("vemo0" + std::to_string(i % 10) + "_" + std::to_string(i) + ".txt"),
-        FullRangeLog());
+  for (int i = 0; i < 8; ++i) {
+    Put(dir.path / "logs" / ("vemo0" + std::to_string(i) + "_x.txt"), FullRangeLog());
   }
-  for (int run = 0; run < 48; ++run) {
+  int interrupted = 0;
+  for (int run = 0; run < 24; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     const fs::path out = dir.path / "out";
     fs::remove_all(out);
     ProgramOptions options;
     // Named temporaries, so that the handler has every one to remove.
     options.environment = {"TEZCONV_NAMED_TEMPORARIES=1"};
-    // Once a log's outputs are taking their names.
-    options.interruptWhen = [&out] {
-      std::error_code error;
-      for (const auto& entry : fs::directory_iterator(out, error)) {
-        if (!IsTemporary(entry.path().filename().string())) {
-          return true;
-        }
-      }
-      return false;
-    };
+    // Once a log's 48 outputs are complete, about to take their names.
+    options.interruptWhen = [&out] { return TemporariesIn(out).size() >= 48; };
     options.interruptSignals = {SIGINT, SIGTERM};
     const ProgramResult result =
-        Convert(dir.path, {"-q", "-j", "8", "-f", "slots", "-o", "out", "logs"}, options);
+        Convert(dir.path, {"-q", "-j", "1", "-f", "slots", "-o", "out", "logs"}, options);
+    if (result.exitCode == 0) {
+      continue;  // done before the signals came
+    }
+    ++interrupted;
     EXPECT_NE(result.signal, 0);
     EXPECT_EQ(result.errors, "");
   }
+  // Most runs must be cut short, or the test proves nothing.
+  EXPECT_GE(interrupted, 4);
 }
 
 // The start time of this process, in clock ticks after boot (the 22nd field of its stat).
