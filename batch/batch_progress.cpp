@@ -34,7 +34,7 @@ BatchCounts CountsNow(const BatchTally& tally) {
   return counts;
 }
 
-std::string ProgressText(const BatchCounts& counts, double seconds) {
+std::string ProgressDisplayText(const BatchCounts& counts, double seconds) {
   std::string text = std::to_string(counts.done) + "/" + Counted(counts.logs, "log");
   if (seconds > 0) {
     text += "  " + OneDecimal(static_cast<double>(counts.bytes) / 1e6 / seconds) + " MB/s";
@@ -82,7 +82,7 @@ std::function<void()> ProgressTick(Reporter& reporter, const BatchTally& tally,
     return {};
   }
   return [&reporter, &tally, start] {
-    ShowProgress(reporter, ProgressText(CountsNow(tally), SecondsSince(start)));
+    ShowProgress(reporter, ProgressDisplayText(CountsNow(tally), SecondsSince(start)));
   };
 }
 

@@ -37,7 +37,7 @@ struct BatchTally {
 BatchCounts CountsNow(const BatchTally& tally);
 
 // Returns the progress display after `seconds`: "12/120 logs  34.5 MB/s  0:07 left".
-std::string ProgressText(const BatchCounts& counts, double seconds);
+std::string ProgressDisplayText(const BatchCounts& counts, double seconds);
 
 // Returns the summary: "<verb> 118 logs (345.6 MB) into 118 files in 1.9 s; 2 failed; 3 skipped",
 // the part "into ..." only when `withFiles`, each "; ..." only when not zero.

@@ -4,18 +4,18 @@
 
 namespace {
 
-TEST(ProgressText, DoneOfAllRateAndTimeLeft) {
+TEST(ProgressDisplayText, DoneOfAllRateAndTimeLeft) {
   BatchCounts counts;
   counts.logs = 120;
   counts.done = 30;
   counts.bytes = 86400000;
-  EXPECT_EQ(ProgressText(counts, 2.0), "30/120 logs  43.2 MB/s  0:06 left");
+  EXPECT_EQ(ProgressDisplayText(counts, 2.0), "30/120 logs  43.2 MB/s  0:06 left");
   counts.done = 0;
   counts.bytes = 0;
-  EXPECT_EQ(ProgressText(counts, 0.0), "0/120 logs");
+  EXPECT_EQ(ProgressDisplayText(counts, 0.0), "0/120 logs");
   counts.logs = 1;
   counts.done = 1;
-  EXPECT_EQ(ProgressText(counts, 61.0), "1/1 log  0.0 MB/s");
+  EXPECT_EQ(ProgressDisplayText(counts, 61.0), "1/1 log  0.0 MB/s");
 }
 
 TEST(SummaryText, CountsAndOnlyTheFailuresThereAre) {

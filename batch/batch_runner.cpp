@@ -11,6 +11,7 @@
 #include "interrupts.h"
 #include "log_layout.h"
 #include "native_text.h"
+#include "output_directory_failure.h"
 #include "worker_pool.h"
 
 namespace {
@@ -115,6 +116,13 @@ void Finish(Batch& batch, std::size_t item, LogOutcome outcome) {
       } catch (const std::bad_alloc&) {
         ReportFailure(batch.reporter, "a log", reason);
       }
+      if (due.reason.empty() && batch.command.atEnd) {
+        try {
+          due.reason = batch.command.noMemoryForLog;
+        } catch (const std::bad_alloc&) {
+          // The end sees a failure without its reason.
+        }
+      }
     }
     if (!batch.command.atEnd) {
       due = LogOutcome{};
@@ -147,6 +155,27 @@ void End(Batch& batch) {
 
 }  // namespace
 
+LogOutcome FailedLog(std::string reason) {
+  LogOutcome outcome;
+  outcome.result = LogResult::kFailed;
+  outcome.reason = std::move(reason);
+  return outcome;
+}
+
+LogOutcome WriteOutputsOfLog(
+    BatchLog& log, std::uint64_t bytes,
+    const std::function<bool(std::size_t index, OutputSink& sink, std::string& reason)>& write) {
+  LogOutcome outcome;
+  const OutputsWritten written = WriteLogOutputs(*log.directory, log.worker.outputNames,
+                                                 log.worker.outputs, write, outcome.reason);
+  outcome.files = log.worker.outputs.named;
+  outcome.bytes = bytes;
+  outcome.result = written == OutputsWritten::kNamed    ? LogResult::kDone
+                   : written == OutputsWritten::kFailed ? LogResult::kFailed
+                                                        : LogResult::kInterrupted;
+  return outcome;
+}
+
 int RunBatch(const BatchCommand& command) {
   const Clock::time_point start = Clock::now();
   Batch batch(command);
@@ -161,7 +190,8 @@ int RunBatch(const BatchCommand& command) {
     // A test hook: named temporaries also where the system has unnamed ones.
     batch.directory.namedOnly = std::getenv("TEZCONV_NAMED_TEMPORARIES") != nullptr;
     if (!OpenOutputDirectory(NativeName(directoryShown), batch.directory, reason)) {
-      ReportFailure(batch.reporter, directoryShown, "cannot be the output directory: " + reason);
+      ReportFailure(batch.reporter, directoryShown,
+                    OutputDirectoryFailure(NativeName(directoryShown), reason));
       return ExitStatus(batch.reporter);
     }
   }

@@ -47,7 +47,8 @@ enum class LogResult { kDone, kFailed, kSkipped, kInterrupted };
 // How one log ended.
 struct LogOutcome {
   LogResult result = LogResult::kDone;
-  std::string reason;       // kFailed: printed as "tezconv: <path>: <reason>"
+  std::string reason;       // kFailed: printed as "tezconv: <path>: <reason>"; none for a want
+                            // of memory, which the command's noMemoryForLog tells
   std::uint64_t bytes = 0;  // the log's bytes as read
   std::size_t files = 0;    // outputs that took their names
   std::any kept;            // what the command keeps of the log for its end
@@ -91,6 +92,15 @@ struct BatchCommand {
   // Called once every log has finished (unless an ending signal came), with every log's outcome.
   std::function<void(BatchEnd& end)> atEnd;
 };
+
+// Returns the outcome of a log that failed for `reason`.
+LogOutcome FailedLog(std::string reason);
+
+// Writes the outputs named in `log.worker.outputNames` by `write` (see WriteLogOutputs) and
+// returns the log's outcome, `bytes` being its bytes as read.
+LogOutcome WriteOutputsOfLog(
+    BatchLog& log, std::uint64_t bytes,
+    const std::function<bool(std::size_t index, OutputSink& sink, std::string& reason)>& write);
 
 // Runs `command` on its logs. Returns the exit status: 0 when every log was done or skipped, 1
 // when any failed.

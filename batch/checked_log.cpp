@@ -13,7 +13,7 @@ bool ReadCheckedLog(const TezString& path, bool partial, std::vector<std::uint8_
   if (!OpenLogFile(path, file, refusal.reason)) {
     return false;
   }
-  const std::string sizeText = GroupedDecimal(file.size) + " bytes";
+  const std::string sizeText = ByteCount(file.size);
   if (file.size != kLogBytes && !partial) {
     CloseLogFile(file);
     refusal.reason = "its size is " + sizeText + ", not 2,880,000";
@@ -29,7 +29,7 @@ bool ReadCheckedLog(const TezString& path, bool partial, std::vector<std::uint8_
     return false;
   }
   if (bytes != kLogBytes && !partial) {
-    refusal.reason = "it changed while read, to " + GroupedDecimal(bytes) + " bytes";
+    refusal.reason = "it changed while read, to " + ByteCount(bytes);
     return false;
   }
   const int samples = static_cast<int>(bytes / kSampleBytes);

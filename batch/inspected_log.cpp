@@ -20,7 +20,7 @@ bool ReadInspectedLog(const TezString& path, std::span<std::uint8_t> into, Inspe
   log.identity = file.identity;
   log.samples = static_cast<int>(bytes / kSampleBytes);
   if (log.samples == 0) {
-    reason = "its size is " + GroupedDecimal(bytes) + " bytes, less than one sample (48 bytes)";
+    reason = "its size is " + ByteCount(bytes) + ", less than one sample (48 bytes)";
     return false;
   }
   return true;

@@ -8,14 +8,19 @@
 #include <tuple>
 #include <unordered_set>
 
+#include "grouped_decimal.h"
 #include "list_lines.h"
 #include "list_source.h"
+#include "longest_path.h"
 #include "message_text.h"
 #include "native_text.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The bytes of a line too long for a path that its failure shows.
+constexpr std::size_t kLineStartShown = 40;
 
 struct Listing {
   std::vector<LogEntry>& logs;
@@ -101,13 +106,20 @@ std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter) {
   const bool standardInput = options.filesFrom == "-";
   const std::string listName = standardInput ? "standard input" : options.filesFrom;
   ListLines lines;
-  const auto onLine = [&](std::string_view line, std::size_t number) {
-    if (line.find('\0') != std::string_view::npos) {
+  lines.holdMax = LongestPathBytes();
+  const auto onLine = [&](const ListLine& line) {
+    const std::string where = "line " + std::to_string(line.number);
+    if (line.length > LongestPathBytes() || NativeName(line.text).size() > LongestPathUnits()) {
       ReportFailure(reporter, listName,
-                    "line " + std::to_string(number) + " holds a zero byte, which no name can");
+                    where + " is longer than a path can be: " + ByteCount(line.length) +
+                        ", starting " + EscapedStart(line.text, kLineStartShown));
       return;
     }
-    AddPath(listing, NativeName(line));
+    if (line.text.find('\0') != std::string_view::npos) {
+      ReportFailure(reporter, listName, where + " holds a zero byte, which no name can");
+      return;
+    }
+    AddPath(listing, NativeName(line.text));
   };
   std::string reason;
   const bool read = ReadListSource(

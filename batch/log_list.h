@@ -23,7 +23,8 @@ struct LogEntry {
 };
 
 // Returns the list that `options` name. What cannot be listed (a directory or a --files-from list
-// that cannot be read, a line with a zero byte) is reported to `reporter` as failed.
+// that cannot be read, a line with a zero byte or longer than any path, whose start alone is held)
+// is reported to `reporter` as failed.
 std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter);
 
 // Removes from `logs` each that `outputKey` gives the same key as an earlier log, reporting it as

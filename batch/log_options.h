@@ -38,6 +38,10 @@ std::string ParseModules(std::string_view text, std::array<bool, kModulesPerLog>
 // ("0,4,7", "2-5,9"). Returns "" or the reason it cannot.
 std::string ParseChannels(std::string_view text, std::array<bool, kChannelsPerModule>& channels);
 
+// Reads a number of jobs, 1-kJobsMax, written in decimal digits alone (no sign, no other base:
+// "010" is ten). Returns "" or the reason it cannot.
+std::string ParseJobs(std::string_view text, unsigned& jobs);
+
 // Returns the choice that `options` (already checked by the parser) make.
 ValueChoice ChosenValues(const LogOptions& options);
 

@@ -1,8 +1,11 @@
 #include "log_outputs.h"
 
+#include <filesystem>
+
 #include "interrupts.h"
 #include "message_text.h"
 #include "native_text.h"
+#include "output_names.h"
 
 namespace {
 
@@ -18,16 +21,40 @@ std::string Shown(const TezString& name) {
   return EscapedName(NameBytes(name));
 }
 
-// Writes one output into a finished temporary. Returns false with a reason and nothing left.
+// Removes `output`; notes in `left` the name of a temporary that could not be removed.
+void Discard(OutputDirectory& directory, OutputFile& output, std::vector<TezString>& left) {
+  const TezString temporary = output.name;
+  DiscardOutput(directory, output);
+  FileIdentity ignored;
+  if (!temporary.empty() && OutputExists(directory, temporary, ignored)) {
+    left.push_back(temporary);
+  }
+}
+
+// Names a commit that failed part-way and the temporaries left, after the failure's reason.
+std::string Afterwards(std::size_t named, std::size_t outputs, const std::vector<TezString>& left) {
+  std::string text;
+  if (named != 0) {
+    text += "; " + std::to_string(named) + " of its " + std::to_string(outputs) +
+            " outputs took their names";
+  }
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    text += (i == 0 ? "; left behind: " : ", ") + Shown(left[i]);
+  }
+  return text;
+}
+
+// Writes one output into a finished temporary. Returns false with a reason, the temporary
+// removed or noted in `left`.
 bool WriteOne(OutputDirectory& directory, OutputFile& output, std::size_t index,
               const std::function<bool(std::size_t, OutputSink&, std::string&)>& write,
-              std::string& reason) {
+              std::string& reason, std::vector<TezString>& left) {
   if (!CreateOutput(directory, output, reason)) {
     return false;
   }
   OutputSink sink{&output, AppendToOutput, ExtendToSize};
   if (!write(index, sink, reason) || !FinishOutput(directory, output, reason)) {
-    DiscardOutput(directory, output);
+    Discard(directory, output, left);
     return false;
   }
   return true;
@@ -54,8 +81,11 @@ std::string OutputOverLog(const OutputDirectory& directory, const std::vector<Te
 
 bool AllOutputsExist(const OutputDirectory& directory, const std::vector<TezString>& names) {
   for (const TezString& name : names) {
-    FileIdentity ignored;
-    if (!OutputExists(directory, name, ignored)) {
+    // Only a file (or a link to one) is an output; a directory or a FIFO of that name fails the
+    // log when it is converted, as it would without --skip-existing.
+    FileFacts facts;
+    if (!IdentifyFile((std::filesystem::path(directory.path) / name).native(), facts) ||
+        !facts.regular) {
       return false;
     }
   }
@@ -67,7 +97,7 @@ std::string UnusableOutputName(const OutputDirectory& directory,
   std::string reason;
   for (const TezString& name : names) {
     if (!OutputNameUsable(directory, name, reason)) {
-      return "cannot name " + Shown(name) + ": " + reason;
+      return OutputFailure("cannot name", directory.path, name, reason);
     }
   }
   return "";
@@ -79,43 +109,49 @@ OutputsWritten WriteLogOutputs(
     std::string& failure) {
   outputs.named = 0;
   outputs.files.assign(names.size(), OutputFile{});
-  const auto discardUpTo = [&](std::size_t end) {
-    for (std::size_t done = 0; done < end; ++done) {
-      DiscardOutput(directory, outputs.files[done]);
+  std::vector<TezString> left;
+  const auto discardFromTo = [&](std::size_t from, std::size_t end) {
+    for (std::size_t i = from; i < end; ++i) {
+      Discard(directory, outputs.files[i], left);
     }
   };
   std::string reason;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (Interrupted()) {
-      discardUpTo(i);
+      discardFromTo(0, i);
       return OutputsWritten::kInterrupted;
     }
-    if (!WriteOne(directory, outputs.files[i], i, write, reason)) {
-      discardUpTo(i);
-      failure = "cannot write " + Shown(names[i]) + ": " + reason;
+    if (!WriteOne(directory, outputs.files[i], i, write, reason, left)) {
+      discardFromTo(0, i);
+      failure =
+          OutputFailure("cannot write", directory.path, names[i], reason) + Afterwards(0, 0, left);
       return OutputsWritten::kFailed;
     }
   }
   if (Interrupted()) {
-    discardUpTo(names.size());
+    discardFromTo(0, names.size());
     return OutputsWritten::kInterrupted;
   }
   // A name that a rename would fail on is found before any name changes.
   failure = UnusableOutputName(directory, names);
   if (!failure.empty()) {
-    discardUpTo(names.size());
+    discardFromTo(0, names.size());
+    failure += Afterwards(0, 0, left);
     return OutputsWritten::kFailed;
   }
-  bool committed = true;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (!committed) {
-      DiscardOutput(directory, outputs.files[i]);
-    } else if (CommitOutput(directory, outputs.files[i], names[i], reason)) {
-      ++outputs.named;
-    } else {
-      committed = false;
-      failure = "cannot name " + Shown(names[i]) + ": " + reason;
+    const TezString temporary = outputs.files[i].name;
+    if (!CommitOutput(directory, outputs.files[i], names[i], reason)) {
+      FileIdentity ignored;
+      if (!temporary.empty() && OutputExists(directory, temporary, ignored)) {
+        left.push_back(temporary);
+      }
+      discardFromTo(i + 1, names.size());
+      failure = OutputFailure("cannot name", directory.path, names[i], reason) +
+                Afterwards(outputs.named, names.size(), left);
+      return OutputsWritten::kFailed;
     }
+    ++outputs.named;
   }
-  return committed ? OutputsWritten::kNamed : OutputsWritten::kFailed;
+  return OutputsWritten::kNamed;
 }

@@ -22,7 +22,7 @@ std::string OutputOverLog(const OutputDirectory& directory, const std::vector<Te
 bool AllOutputsExist(const OutputDirectory& directory, const std::vector<TezString>& names);
 
 // Returns "" when every name of `names` could be taken by a finished output, else the reason
-// ("cannot name <name>: ...").
+// ("cannot name <path>: ...", the name with the directory's path before it).
 std::string UnusableOutputName(const OutputDirectory& directory,
                                const std::vector<TezString>& names);
 
@@ -31,13 +31,14 @@ enum class OutputsWritten { kNamed, kFailed, kInterrupted };
 // Where the outputs of a log stand while they are written; its room is made once per worker.
 struct LogOutputs {
   std::vector<OutputFile> files;
-  std::size_t named = 0;  // outputs that took their names
+  std::size_t named = 0;  // outputs that took their names, those of a log that failed too
 };
 
 // Writes output i of `names` by `write(i, sink, reason)` into a temporary, then names them all.
-// Returns kFailed with `failure` ("cannot write <name>: ..." or "cannot name <name>: ...") and
-// kInterrupted when an ending signal came before the names began to change; neither leaves a
-// temporary behind.
+// Returns kFailed with `failure` ("cannot write <path>: ..." or "cannot name <path>: ...", the
+// name with the directory's path before it, see OutputFailure; then how many outputs took their
+// names when some did, and the name of each temporary that could not be removed), and
+// kInterrupted when an ending signal came before the names began to change.
 OutputsWritten WriteLogOutputs(
     OutputDirectory& directory, const std::vector<TezString>& names, LogOutputs& outputs,
     const std::function<bool(std::size_t index, OutputSink& sink, std::string& reason)>& write,

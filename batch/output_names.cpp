@@ -3,6 +3,9 @@
 #include <filesystem>
 #include <string>
 
+#include "message_text.h"
+#include "native_text.h"
+
 namespace {
 
 void AppendAscii(TezString& text, std::string_view ascii) {
@@ -27,4 +30,16 @@ TezString SlotFileName(std::string_view kind, std::uint32_t module, int channel,
   AppendAscii(name, kind);
   AppendAscii(name, "_");
   return name + logName;
+}
+
+std::string OutputFailure(std::string_view what, const TezString& directory, const TezString& name,
+                          std::string_view reason) {
+  const bool working = directory.empty() || (directory.size() == 1 && directory[0] == '.');
+  const TezString path = working ? name : (std::filesystem::path(directory) / name).native();
+  std::string text(what);
+  text += ' ';
+  text += EscapedName(NameBytes(path));
+  text += ": ";
+  text += reason;
+  return text;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "tez_char.h"
@@ -14,3 +15,10 @@ TezString NameWithExtension(const TezString& logName, std::string_view extension
 // number.
 TezString SlotFileName(std::string_view kind, std::uint32_t module, int channel,
                        const TezString& logName);
+
+// Returns "<what> <path>: <reason>" for an output that failed, its path being `name` in the
+// output directory `directory` as the command line gave it ("" or "." for the working directory,
+// where the name stands alone), escaped for a message: "cannot write out/vemo00_x.csv: Permission
+// denied".
+std::string OutputFailure(std::string_view what, const TezString& directory, const TezString& name,
+                          std::string_view reason);

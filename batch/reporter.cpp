@@ -20,6 +20,10 @@ std::string ClearText(const std::string& shown) {
 }
 
 void WriteLineLocked(Reporter& reporter, std::string_view line) {
+  if (reporter.progressShown.empty()) {
+    WriteErrorText(line);
+    return;
+  }
   std::string text = ClearText(reporter.progressShown);
   text += line;
   text += reporter.progressShown;
@@ -34,9 +38,10 @@ void StartReporter(Reporter& reporter, bool quiet) {
 
 void ReportFailure(Reporter& reporter, std::string_view nameBytes, std::string_view reason) {
   reporter.failures.fetch_add(1, std::memory_order_relaxed);
-  std::string line;
   try {
-    line = FailureLine(nameBytes, reason);
+    const std::string line = FailureLine(nameBytes, reason);
+    const std::lock_guard<std::mutex> hold(reporter.lock);
+    WriteLineLocked(reporter, line);
   } catch (const std::bad_alloc&) {
     // With no memory for the line, its parts go out one by one, the name as it is.
     // The progress display, if any, stays on a line of its own and is drawn again at the next tick.
@@ -49,10 +54,7 @@ void ReportFailure(Reporter& reporter, std::string_view nameBytes, std::string_v
                                         std::string_view(": "), reason, std::string_view("\n")}) {
       WriteErrorText(part);
     }
-    return;
   }
-  const std::lock_guard<std::mutex> hold(reporter.lock);
-  WriteLineLocked(reporter, line);
 }
 
 void ReportLine(Reporter& reporter, std::string_view text) {

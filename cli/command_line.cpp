@@ -30,6 +30,55 @@ std::string UsageText(const CLI::App& app, const std::string& problem) {
   return text + "usage: tezconv COMMAND [OPTIONS]...\nTry 'tezconv --help' for more information.\n";
 }
 
+bool IsCommand(const std::string& argument) {
+  return std::any_of(Commands().begin(), Commands().end(),
+                     [&](const Command& command) { return argument == command.name; });
+}
+
+// Returns "" when the first argument is a command or the program's own option, else what is
+// wrong with it: the parser would say only that a command is required, or blame a command's
+// option under that command's usage.
+std::string FirstArgumentProblem(const CLI::App& app, const std::vector<std::string>& arguments) {
+  const std::string& first = arguments[0];
+  if (IsCommand(first) || first == "--help" || first == "-h" || first == "--version") {
+    return "";
+  }
+  if (first.size() < 2 || first[0] != '-' || first == "--") {
+    return "no command '" + first + "'";
+  }
+  // "--jobs=4" and "-qj4" name their option by what comes before "=", and by their first letter.
+  const std::string name = first[1] == '-' ? first.substr(0, first.find('=')) : first.substr(0, 2);
+  // Every command has -h and --help too: here they are the program's own.
+  if (name == "-h" || name == "--help") {
+    return "";
+  }
+  for (const CLI::App* sub : app.get_subcommands({})) {
+    if (sub->get_option_no_throw(name) != nullptr) {
+      const auto command = std::find_if(arguments.begin(), arguments.end(), IsCommand);
+      return "options follow the command: tezconv " +
+             (command == arguments.end() ? std::string("COMMAND") : *command) + " " + name + " ...";
+    }
+  }
+  return "unknown option '" + first + "'";
+}
+
+// Returns what the parser's "At Most 1 required but received 2" is about: the option given more
+// than once, or "" when it is about something else.
+std::string RepeatedOption(const CLI::App& app) {
+  for (const CLI::App* sub : app.get_subcommands()) {
+    for (const CLI::Option* option : sub->get_options()) {
+      if (option->get_type_size_max() >= 1 && option->get_expected_max() == 1 &&
+          option->count() > 1) {
+        return option->get_name() + " is given " +
+               (option->count() == 2 ? std::string("twice")
+                                     : std::to_string(option->count()) + " times") +
+               "; it takes one value";
+      }
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(std::vector<std::string> arguments) {
@@ -49,18 +98,25 @@ ParsedCommandLine ParseCommandLine(std::vector<std::string> arguments) {
   }
   ParsedCommandLine parsed;
   // The parser would call a mistyped command an argument it did not expect.
-  if (!arguments.empty() && !arguments[0].starts_with("-") &&
-      std::none_of(Commands().begin(), Commands().end(),
-                   [&](const Command& command) { return arguments[0] == command.name; })) {
-    parsed.exitStatus = kExitUsage;
-    parsed.standardError = UsageText(app, "no command '" + arguments[0] + "'");
-    return parsed;
+  if (!arguments.empty()) {
+    const std::string problem = FirstArgumentProblem(app, arguments);
+    if (!problem.empty()) {
+      parsed.exitStatus = kExitUsage;
+      parsed.standardError = UsageText(app, problem);
+      return parsed;
+    }
   }
+  // CLI11 takes a vector of arguments last first: it pops each off the back as it parses.
   std::reverse(arguments.begin(), arguments.end());
   try {
     app.parse(arguments);
   } catch (const CLI::CallForVersion&) {
     parsed.standardOutput = kVersionText;
+    return parsed;
+  } catch (const CLI::ArgumentMismatch& error) {
+    const std::string repeated = RepeatedOption(app);
+    parsed.exitStatus = kExitUsage;
+    parsed.standardError = UsageText(app, repeated.empty() ? error.what() : repeated);
     return parsed;
   } catch (const CLI::ParseError& error) {
     std::ostringstream out;

@@ -42,10 +42,14 @@ void AddLogOptions(CLI::App& app, LogOptions& options,
         std::array<bool, kChannelsPerModule> channels{};
         return ParseChannels(text, channels);
       });
-  app.add_option("-j,--jobs", options.jobs,
-                 "logs worked on at once (default: the machine's hardware threads)")
+  app.add_option_function<std::string>(
+         "-j,--jobs", [&options](const std::string& text) { ParseJobs(text, options.jobs); },
+         "logs worked on at once (default: the machine's hardware threads)")
       ->type_name("N")
-      ->check(CLI::Range(1U, kJobsMax).description(""));
+      ->check([](const std::string& text) {
+        unsigned jobs = 0;
+        return ParseJobs(text, jobs);
+      });
   app.add_flag("-q,--quiet", options.quiet, quietHelp);
 }
 
@@ -100,10 +104,16 @@ void AddOptions(CLI::App& app, InfoOptions& options) {
 void AddOptions(CLI::App& app, PlotOptions& options) {
   AddLogOptions(app, options.logs);
   AddOutputDirectoryOption(app, options.outputDirectory);
+  app.add_option("--rate", options.rate,
+                 "samples per second: the x axis in seconds from the start, not in samples")
+      ->type_name("HZ")
+      ->check(RateProblem);
+  app.add_flag("--index", options.index,
+               "DIR/index.html as well: a row a log with its flags and sheet, failed logs too");
   app.footer(
       "Output: DIR/<log name without its extension>.svg, a panel per channel of its "
-      "minimum and maximum under each pixel column.\nExit status: 0 when every sheet was "
-      "written, 1 when any failed, 2 for a wrong command line.");
+      "minimum and maximum under each pixel column.\nExit status: 0 when every sheet (and "
+      "the index) was written, 1 when any failed, 2 for a wrong command line.");
 }
 
 CommandRun DefineConvert(CLI::App& app) {

@@ -24,13 +24,6 @@ struct ConvertWorker {
   FormatScratch scratch;
 };
 
-LogOutcome Failed(std::string reason) {
-  LogOutcome outcome;
-  outcome.result = LogResult::kFailed;
-  outcome.reason = std::move(reason);
-  return outcome;
-}
-
 LogOutcome ConvertLog(const ConvertCall& call, BatchLog& batchLog) {
   BatchWorker& worker = batchLog.worker;
   const LogEntry& entry = batchLog.entry;
@@ -41,48 +34,40 @@ LogOutcome ConvertLog(const ConvertCall& call, BatchLog& batchLog) {
   log.columns = call.formatCall.settings.columns;
   std::vector<TezString>& names = worker.outputNames;
   call.format.nameOutputs(call.formatCall.settings, log.name, log.id, names);
-  LogOutcome outcome;
   if (call.options.skipExisting && AllOutputsExist(directory, names)) {
-    outcome.result = LogResult::kSkipped;
-    return outcome;
+    LogOutcome skipped;
+    skipped.result = LogResult::kSkipped;
+    return skipped;
   }
   // The file as listed, so that a log of the wrong size is first told that it would be replaced.
   if (entry.identified && entry.facts.regular) {
     std::string overLog =
         OutputOverLog(directory, names, entry.facts.identity, batchLog.logIdentities);
     if (!overLog.empty()) {
-      return Failed(std::move(overLog));
+      return FailedLog(std::move(overLog));
     }
   }
   CheckedLog checked;
   LogRefusal refusal;
   if (!ReadCheckedLog(entry.path, call.options.partial, worker.log, checked, refusal)) {
-    return Failed(refusal.partialWouldRead
-                      ? refusal.reason + " (--partial converts its whole samples)"
-                      : refusal.reason);
+    return FailedLog(refusal.partialWouldRead
+                         ? refusal.reason + " (--partial converts its whole samples)"
+                         : refusal.reason);
   }
   // The file as read, should another have taken its name since.
   std::string overLog = OutputOverLog(directory, names, checked.identity, batchLog.logIdentities);
   if (!overLog.empty()) {
-    return Failed(std::move(overLog));
+    return FailedLog(std::move(overLog));
   }
   log.bytes = worker.log;
   log.size = checked.bytes;
   log.samples = checked.samples;
   log.start = LogStartFromName(log.name);
   auto& own = *static_cast<ConvertWorker*>(worker.own.get());
-  const OutputsWritten written = WriteLogOutputs(
-      directory, names, worker.outputs,
-      [&](std::size_t index, OutputSink& sink, std::string& reason) {
+  return WriteOutputsOfLog(
+      batchLog, checked.bytes, [&](std::size_t index, OutputSink& sink, std::string& reason) {
         return call.format.write(call.formatCall, own.scratch, log, index, sink, reason);
-      },
-      outcome.reason);
-  outcome.files = worker.outputs.named;
-  outcome.bytes = checked.bytes;
-  outcome.result = written == OutputsWritten::kNamed    ? LogResult::kDone
-                   : written == OutputsWritten::kFailed ? LogResult::kFailed
-                                                        : LogResult::kInterrupted;
-  return outcome;
+      });
 }
 
 // The names that a log's outputs would take; "" for a log that will fail anyway.
@@ -192,10 +177,13 @@ int RunConvert(const ConvertOptions& options) {
   command.noMemoryForCall = "no memory for the conversion";
   command.noMemoryForLog = "no memory for its conversion";
   command.outputKey = [&call](const LogEntry& entry) { return OutputKey(call, entry); };
-  command.prepareCall = [&call] { return call.format.prepareCall(call.formatCall); };
+  command.prepareCall = [&call] {
+    return call.format.prepareCall == nullptr || call.format.prepareCall(call.formatCall);
+  };
   command.prepareWorker = [&call](BatchWorker& worker) {
     auto own = std::make_shared<ConvertWorker>();
-    if (!call.format.prepareScratch(call.formatCall, own->scratch)) {
+    if (call.format.prepareScratch != nullptr &&
+        !call.format.prepareScratch(call.formatCall, own->scratch)) {
       return false;
     }
     worker.own = std::move(own);

@@ -1,8 +1,13 @@
 #include "plot.h"
 
+#include <new>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "batch_runner.h"
+#include "convert.h"
+#include "index_page.h"
 #include "inspected_log.h"
 #include "log_layout.h"
 #include "log_name.h"
@@ -13,31 +18,31 @@
 
 namespace {
 
-LogOutcome Failed(std::string reason) {
-  LogOutcome outcome;
-  outcome.result = LogResult::kFailed;
-  outcome.reason = std::move(reason);
-  return outcome;
-}
+struct Plotting {
+  std::vector<ChannelPick> picks;
+  std::optional<double> rate;
+  bool index = false;
+};
 
-LogOutcome PlotLog(const std::vector<ChannelPick>& picks, BatchLog& batchLog) {
+LogOutcome PlotLog(const Plotting& plotting, BatchLog& batchLog) {
   const LogEntry& entry = batchLog.entry;
   std::vector<std::uint8_t>& buffer = batchLog.worker.log;
   OutputDirectory& directory = *batchLog.directory;
   InspectedLog log;
   std::string reason;
   if (!ReadInspectedLog(entry.path, buffer, log, reason)) {
-    return Failed(std::move(reason));
+    return FailedLog(std::move(reason));
   }
   const TezString logName = LogName(entry.path);
   PlotSheet sheet;
   sheet.name = NameBytes(logName);
   sheet.start = LogStartFromName(logName);
   sheet.samples = log.samples;
+  sheet.rate = plotting.rate;
   AddPlotPanels(sheet,
                 std::span<const std::uint8_t>(buffer).first(static_cast<std::size_t>(log.samples) *
                                                             kSampleBytes),
-                picks, LogIdFromName(logName));
+                plotting.picks, LogIdFromName(logName));
   const std::string svg = PlotSheetSvg(sheet);
   std::vector<TezString>& names = batchLog.worker.outputNames;
   names.assign(1, NameWithExtension(logName, "svg"));
@@ -47,27 +52,73 @@ LogOutcome PlotLog(const std::vector<ChannelPick>& picks, BatchLog& batchLog) {
     refused = UnusableOutputName(directory, names);
   }
   if (!refused.empty()) {
-    return Failed(std::move(refused));
+    return FailedLog(std::move(refused));
   }
-  LogOutcome outcome;
-  const OutputsWritten written = WriteLogOutputs(
-      directory, names, batchLog.worker.outputs,
-      [&svg](std::size_t, OutputSink& sink, std::string& why) {
-        return AppendToSink(sink, svg, why);
-      },
-      outcome.reason);
-  outcome.files = batchLog.worker.outputs.named;
-  outcome.bytes = log.bytes;
-  outcome.result = written == OutputsWritten::kNamed    ? LogResult::kDone
-                   : written == OutputsWritten::kFailed ? LogResult::kFailed
-                                                        : LogResult::kInterrupted;
+  LogOutcome outcome = WriteOutputsOfLog(batchLog, log.bytes,
+                                         [&svg](std::size_t, OutputSink& sink, std::string& why) {
+                                           return AppendToSink(sink, svg, why);
+                                         });
+  if (plotting.index && outcome.result == LogResult::kDone) {
+    outcome.kept = IndexRowOf(NameBytes(entry.path), log.bytes, sheet, NameBytes(names[0]));
+  }
   return outcome;
+}
+
+// The page's failures are said as the option's: the message names the page with its directory.
+constexpr const char* kIndexOption = "--index";
+
+// Writes DIR/index.html over the call's logs in their order, as safely as the sheets.
+void WriteIndexPage(BatchEnd& end, const char* noMemoryForLog) {
+  std::vector<IndexRow> rows;
+  std::vector<LogEntry> logs;
+  for (const LogRecord& record : end.records) {
+    const LogOutcome& outcome = record.outcome;
+    const IndexRow* row = std::any_cast<IndexRow>(&outcome.kept);
+    if (row != nullptr) {
+      rows.push_back(*row);
+    } else {
+      const std::string& reason = outcome.reason.empty() ? noMemoryForLog : outcome.reason;
+      rows.push_back(FailedIndexRow(NameBytes(record.entry.path), reason));
+    }
+    logs.push_back(record.entry);
+  }
+  const std::string html = IndexPageHtml(rows);
+  OutputDirectory& directory = *end.directory;
+  const std::vector<TezString> names = {NativeName("index.html")};
+  std::string refused = OutputOverLog(directory, names, FileIdentity{}, IdentitiesOf(logs));
+  if (refused.empty()) {
+    refused = UnusableOutputName(directory, names);
+  }
+  std::string failure;
+  LogOutputs outputs;
+  if (!refused.empty() || WriteLogOutputs(
+                              directory, names, outputs,
+                              [&html](std::size_t, OutputSink& sink, std::string& why) {
+                                return AppendToSink(sink, html, why);
+                              },
+                              failure) == OutputsWritten::kFailed) {
+    ReportFailure(end.reporter, kIndexOption, refused.empty() ? failure : refused);
+  }
+}
+
+// A want of memory for the page fails the page alone: the sheets are written already.
+void WriteIndex(BatchEnd& end, const char* noMemoryForLog) {
+  try {
+    WriteIndexPage(end, noMemoryForLog);
+  } catch (const std::bad_alloc&) {
+    ReportFailure(end.reporter, kIndexOption, "no memory for index.html");
+  }
 }
 
 }  // namespace
 
 int RunPlot(const PlotOptions& options) {
-  const std::vector<ChannelPick> picks = ChosenPicks(options.logs);
+  Plotting plotting;
+  plotting.picks = ChosenPicks(options.logs);
+  if (!options.rate.empty()) {
+    plotting.rate = ParseRate(options.rate);
+  }
+  plotting.index = options.index;
   BatchCommand command;
   command.logs = &options.logs;
   command.outputDirectory = &options.outputDirectory;
@@ -79,6 +130,9 @@ int RunPlot(const PlotOptions& options) {
         entry.identified && entry.facts.regular && entry.facts.size >= kSampleBytes;
     return readable ? NameWithExtension(LogName(entry.path), "svg") : TezString();
   };
-  command.workOnLog = [&picks](BatchLog& log) { return PlotLog(picks, log); };
+  command.workOnLog = [&plotting](BatchLog& log) { return PlotLog(plotting, log); };
+  if (options.index) {
+    command.atEnd = [&command](BatchEnd& end) { WriteIndex(end, command.noMemoryForLog); };
+  }
   return RunBatch(command);
 }

@@ -8,11 +8,24 @@ if(NOT WIN32)
   tezconv_install_gzipped(${CMAKE_CURRENT_LIST_DIR}/debian/changelog ${CMAKE_INSTALL_DOCDIR})
 endif()
 
+# The Python module is a package of its own, python3-tezconv, with the same licence and changelog
+# (the changelog compressed above, at the top of the build tree).
+if(TARGET tezconv_python)
+  set(tezconv_python_doc ${CMAKE_INSTALL_DATAROOTDIR}/doc/python3-tezconv)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/copyright DESTINATION ${tezconv_python_doc}
+          COMPONENT python)
+  if(NOT WIN32)
+    install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION ${tezconv_python_doc}
+            COMPONENT python)
+  endif()
+endif()
+
 set(CPACK_PACKAGE_NAME tezconv)
 set(CPACK_PACKAGE_VENDOR "tezconv developers")
 set(CPACK_PACKAGE_CONTACT "tezconv developers <dev@tezconv.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "convert sample logs of a 24-channel measuring device into text")
+# Each .deb's description begins with its own summary line: CPack's common summary is left to its
+# default, which it does not put before a component's description.
+set(tezconv_summary "convert sample logs of a 24-channel measuring device into text")
 # Debian wraps nothing: lines of at most 80 columns, paragraphs apart by a line of one dot.
 set(CPACK_PACKAGE_DESCRIPTION
     "tezconv reads the binary sample logs of a 24-channel measuring device
@@ -40,4 +53,28 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # tezconv links the C++ runtime in, so only dpkg-shlibdeps knows what the binaries still need.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# One .deb per component: tezconv (the programs and documents) and python3-tezconv; the archives
+# hold both.
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_TEZCONV_PACKAGE_NAME tezconv)
+set(CPACK_COMPONENT_TEZCONV_DESCRIPTION "${tezconv_summary}\n${CPACK_PACKAGE_DESCRIPTION}")
+if(TARGET tezconv_python)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-tezconv)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+  # The module is built for one Python 3 minor version; numpy holds its arrays.
+  math(EXPR tezconv_python_minor_next "${TEZCONV_PYTHON_MINOR} + 1")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
+      "python3 (>= 3.${TEZCONV_PYTHON_MINOR}), python3 (<< 3.${tezconv_python_minor_next}), python3-numpy")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS python3-pandas)
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-dask, python3-distributed")
+  set(CPACK_COMPONENT_PYTHON_DESCRIPTION "read sample logs of a 24-channel measuring device in Python
+The Python 3 module tezconv reads the binary sample logs of a 24-channel
+measuring device exactly as the program tezconv does: the same checks of a
+log, the same engineering values and the figures of tezconv info.
+.
+A log's counts and values come as numpy arrays (the counts without a copy),
+and as a pandas DataFrame with the columns of tezconv's CSV, optionally with
+the samples' times. Reading releases the interpreter's lock, so threads and
+Dask workers read logs at once.")
+endif()
 include(CPack)

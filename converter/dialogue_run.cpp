@@ -14,7 +14,7 @@
 namespace {
 
 // Writes one output file, telling a short one. Returns false when it could not be created.
-bool WriteOutput(TextFileWrite (*write)(const RunParameters&), const RunParameters& run) {
+bool WriteRunFile(TextFileWrite (*write)(const RunParameters&), const RunParameters& run) {
   const TextFileWrite written = write(run);
   if (written == TextFileWrite::kShort) {
     ConsoleWrite(kWriteErrorText);
@@ -61,7 +61,7 @@ int RunDialogue() {
     return 0;
   }
   ConvertChannel(run);
-  if (!WriteOutput(WriteEngFile, run) || !WriteOutput(WriteRawFile, run)) {
+  if (!WriteRunFile(WriteEngFile, run) || !WriteRunFile(WriteRawFile, run)) {
     return 0;
   }
   ConsoleWrite(kDoneText);

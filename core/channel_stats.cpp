@@ -67,7 +67,7 @@ std::vector<CountRange> CountEnvelope(std::span<const std::uint8_t> log, int sam
         range.high = count;
       }
       range.last = count;
-      range.aboveTwelveBits = range.aboveTwelveBits || count > kLargestCount;
+      range.aboveTwelveBits += count > kLargestCount ? 1 : 0;
       ++range.samples;
     }
   }

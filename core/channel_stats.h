@@ -35,8 +35,8 @@ struct CountRange {
   int samples = 0;  // samples under the column; 0 for a column past the log's end
   std::uint16_t low = 0;
   std::uint16_t high = 0;
-  std::uint16_t last = 0;        // the count of the column's last sample
-  bool aboveTwelveBits = false;  // some count under the column is above 4,095
+  std::uint16_t last = 0;   // the count of the column's last sample
+  int aboveTwelveBits = 0;  // samples under the column whose count is above 4,095
 };
 
 // Returns `columns` (at least 1) ranges over an axis of `axisSamples` samples: column x covers

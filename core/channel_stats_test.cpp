@@ -163,7 +163,7 @@ TEST(CountEnvelope, EverySampleUnderExactlyOneColumn) {
       e.low = seen[x] && e.low < count ? e.low : count;
       e.high = seen[x] && e.high > count ? e.high : count;
       e.last = count;
-      e.aboveTwelveBits = e.aboveTwelveBits || count > 4095;
+      e.aboveTwelveBits += count > 4095 ? 1 : 0;
       ++e.samples;
       seen[x] = true;
     }

@@ -68,11 +68,11 @@ struct OutputFormat {
   // in the order they are written.
   void (*nameOutputs)(const FormatSettings& settings, const TezString& logName, std::uint16_t id,
                       std::vector<TezString>& names);
-  // Makes `call.shared`, on the calling thread before any worker starts. Returns false when there
-  // is no memory for it. Throws nothing.
+  // Makes `call.shared`, on the calling thread before any worker starts; null for a format that
+  // shares nothing. Returns false when there is no memory for it. Throws nothing.
   bool (*prepareCall)(FormatCall& call);
-  // Makes `scratch.own` on the worker's thread. Returns false, holding nothing, when there is no
-  // memory for it. Throws nothing.
+  // Makes `scratch.own` on the worker's thread; null for a format that needs none. Returns false,
+  // holding nothing, when there is no memory for it. Throws nothing.
   bool (*prepareScratch)(const FormatCall& call, FormatScratch& scratch);
   // Appends output `index` of `log` to `sink`, the outputs of a log in order, one after the other
   // on one thread. A format that makes a whole file in memory appends it at once. Returns false

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the command line's parser, as arguments split at zero bytes, and to the
 // reader of --files-from lists, in chunks whose sizes the bytes choose. The parser must say either
 // what to run or what to print with its exit status, and a usage message must stay three lines
-// whatever an argument holds; the list's lines must be those a plain split here finds.
+// whatever an argument holds; the list's lines must be those a plain split here finds, also when
+// only the start of a long line is held.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,8 +43,9 @@ void CheckParse(std::string_view bytes) {
   FUZZ_CHECK(lines == 3 && parsed.standardError.back() == '\n');
 }
 
-// The lines of a list as a plain split at line feeds finds them.
-std::vector<std::string> PlainLines(std::string_view bytes) {
+// The lines of a list as a plain split at line feeds finds them, each held to `holdMax` bytes with
+// its length after a line cut short.
+std::vector<std::string> PlainLines(std::string_view bytes, std::size_t holdMax) {
   std::vector<std::string> lines;
   std::size_t number = 0;
   std::size_t at = 0;
@@ -58,19 +60,24 @@ std::vector<std::string> PlainLines(std::string_view bytes) {
     if (number == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) {
       line.erase(0, 3);
     }
-    if (!line.empty()) {
+    if (line.size() > holdMax) {
+      lines.push_back(std::to_string(number) + ":" + line.substr(0, holdMax) + "/" +
+                      std::to_string(line.size()));
+    } else if (!line.empty()) {
       lines.push_back(std::to_string(number) + ":" + line);
     }
   }
   return lines;
 }
 
-void CheckListLines(std::string_view bytes) {
+void CheckListLines(std::string_view bytes, std::size_t holdMax) {
   std::vector<std::string> lines;
-  const auto onLine = [&lines](std::string_view line, std::size_t number) {
-    lines.push_back(std::to_string(number) + ":" + std::string(line));
+  const auto onLine = [&lines](const ListLine& line) {
+    lines.push_back(std::to_string(line.number) + ":" + std::string(line.text) +
+                    (line.text.size() == line.length ? "" : "/" + std::to_string(line.length)));
   };
   ListLines state;
+  state.holdMax = holdMax;
   std::size_t at = 0;
   for (std::size_t i = 0; at < bytes.size(); ++i) {
     // Chunk sizes 1-16 from the bytes themselves, so the fuzzer explores the seams.
@@ -79,7 +86,7 @@ void CheckListLines(std::string_view bytes) {
     at += chunk;
   }
   FinishListLines(state, onLine);
-  FUZZ_CHECK(lines == PlainLines(bytes));
+  FUZZ_CHECK(lines == PlainLines(bytes, holdMax));
 }
 
 }  // namespace
@@ -87,6 +94,8 @@ void CheckListLines(std::string_view bytes) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   CheckParse(bytes);
-  CheckListLines(bytes);
+  CheckListLines(bytes, SIZE_MAX);
+  // A hold of 0-7 bytes, so that lines longer than it are common.
+  CheckListLines(bytes, size % 8);
   return 0;
 }

@@ -12,12 +12,13 @@
 
 namespace {
 
-// "2,880,000".
+// A value of the slot files as they hold it: "123.45", an exact half rounded away from zero.
 std::string TwoDecimals(float value) {
   char text[kTwoDecimalsMax];
   return {text, FormatTwoDecimals(value, text)};
 }
 
+// A figure computed in double, such as the mean or the deviation, rounded to two decimals.
 std::string TwoDecimals(double value) {
   char text[64];
   const std::to_chars_result end =
@@ -120,28 +121,38 @@ std::string InfoTable(const LogInfo& info) {
 }
 
 std::string InfoJsonLine(const LogInfo& info) {
-  nlohmann::ordered_json line;
-  line["log"] = info.name;
-  line["path"] = info.path;
-  line["bytes"] = info.bytes;
-  line["samples"] = info.samples;
-  line["complete"] = info.complete;
-  line["first_module"] = info.firstModule;
-  line["start"] = info.start ? nlohmann::ordered_json(FormatLogStart(*info.start, 'T')) : nullptr;
-  nlohmann::ordered_json channels = nlohmann::ordered_json::array();
+  // Made of one value at a time, the exact text the library gives a whole object: a nested
+  // object would need memory to be destroyed, and with none left that ends the program.
+  std::string line;
+  const auto add = [&line](std::string_view key, const nlohmann::ordered_json& value) {
+    line += line.empty() || line.back() == '{' ? "" : ",";
+    line += '"';
+    line += key;
+    line += "\":";
+    // Invalid UTF-8 in a name is replaced rather than thrown about; nothing else here can throw.
+    line += value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  };
+  line += '{';
+  add("log", info.name);
+  add("path", info.path);
+  add("bytes", info.bytes);
+  add("samples", info.samples);
+  add("complete", info.complete);
+  add("first_module", info.firstModule);
+  add("start", info.start ? nlohmann::ordered_json(FormatLogStart(*info.start, 'T')) : nullptr);
+  line += ",\"channels\":[";
   for (const ChannelInfo& channel : info.channels) {
-    nlohmann::ordered_json entry;
-    entry["module"] = channel.module;
-    entry["channel"] = channel.channel;
-    entry["min"] = channel.stats.minExact;
-    entry["max"] = channel.stats.maxExact;
-    entry["mean"] = channel.stats.mean;
-    entry["std"] = channel.stats.std;
-    entry["above_12_bits"] = channel.stats.aboveTwelveBits;
-    entry["constant"] = channel.stats.constant;
-    channels.push_back(std::move(entry));
+    line += line.back() == '[' ? "{" : ",{";
+    add("module", channel.module);
+    add("channel", channel.channel);
+    add("min", channel.stats.minExact);
+    add("max", channel.stats.maxExact);
+    add("mean", channel.stats.mean);
+    add("std", channel.stats.std);
+    add("above_12_bits", channel.stats.aboveTwelveBits);
+    add("constant", channel.stats.constant);
+    line += '}';
   }
-  line["channels"] = std::move(channels);
-  // Invalid UTF-8 in a name is replaced rather than thrown about; nothing else here can throw.
-  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+  line += "]}\n";
+  return line;
 }

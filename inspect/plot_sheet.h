@@ -11,27 +11,34 @@
 #include "channel_stats.h"
 #include "log_start.h"
 
-// A panel's plot area in pixels: one column per kPlotColumns-th of the full log's samples, and
-// kPlotRows rows for the engineering range 0-500 (counts 0-4,095), 500 at the top.
+// A panel's plot area in pixels: kPlotColumns columns over the log's samples, and kPlotRows rows
+// for the engineering range 0-500 (counts 0-4,095), 500 at the top.
 inline constexpr int kPlotColumns = 240;
 inline constexpr int kPlotRows = 120;
+// The blank pixels between the plot area and the panel's frame, so that a line on the first or
+// last row is not lost in the frame.
+inline constexpr int kPlotInset = 5;
 
 struct PlotPanel {
   std::uint32_t module = 0;         // the module's own number
   int channel = 0;                  // 0-11
-  std::vector<CountRange> columns;  // kPlotColumns ranges over kSampleCount samples
+  std::vector<CountRange> columns;  // kPlotColumns ranges, each over its share of the samples
   int aboveTwelveBits = 0;          // samples with a count above 4,095
+  bool constant = false;            // every sample holds constantCount (as info's `constant`)
+  std::uint16_t constantCount = 0;
 };
 
 struct PlotSheet {
   std::string name;  // the log's name, any bytes
   std::optional<LogStart> start;
-  int samples = 0;  // whole samples the log holds
+  int samples = 0;             // whole samples the log holds
+  std::optional<double> rate;  // samples per second: an x axis in seconds instead of samples
   std::vector<PlotPanel> panels;
 };
 
 // Adds to `sheet` a panel for each of `picks` over the sheet's samples of `log`, a log whose first
-// module is `firstModule`.
+// module is `firstModule`. The samples are spread over the panel's width whatever their number; a
+// log of fewer samples than columns draws each sample over several columns.
 void AddPlotPanels(PlotSheet& sheet, std::span<const std::uint8_t> log,
                    std::span<const ChannelPick> picks, std::uint16_t firstModule);
 
@@ -49,10 +56,16 @@ int PlotRow(std::uint16_t count);
 // row for each module.
 std::vector<PlotBox> PlotLayout(const PlotSheet& sheet);
 
-// Returns the SVG document of `sheet`: a title with the log's name and start time, then each panel
-// labelled "module M ch C", with grid lines labelled 0-500, the envelope of each column drawn from
-// its lowest to its highest row (widened to the previous column's last count, so that the strokes
-// join), and a mark of its own colour above the columns holding counts above 4,095. The name is
+// Returns the step between the labels of an x axis `length` long (samples or seconds): 1, 2 or 5
+// times a power of ten, so that the axis has two to five steps; at least `least`.
+double AxisStep(double length, double least);
+
+// Returns the SVG document of `sheet`: a title with the log's name, start time and samples (and a
+// note when the log is short), then each panel labelled "module M ch C", with grid lines labelled
+// 0-500 and an x axis labelled in samples (in seconds with a rate), the envelope of each column
+// drawn from its lowest to its highest row (widened to the previous column's last count, so that
+// the strokes join), a mark of its own colour above the columns holding counts above 4,095, and
+// for a constant channel its value written in the panel in a colour of its own. The name is
 // escaped for XML and made valid UTF-8; the document has no script and refers to nothing outside
 // itself.
 std::string PlotSheetSvg(const PlotSheet& sheet);

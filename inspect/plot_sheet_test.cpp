@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "grouped_decimal.h"
+#include "log_fixture.h"
 #include "svg_render.h"
 
 namespace {
@@ -25,8 +28,15 @@ PlotPanel Panel(std::uint32_t module, int channel, const std::function<std::uint
 }
 
 PlotPanel Flat(std::uint32_t module, int channel, std::uint16_t count) {
-  return Panel(
+  PlotPanel panel = Panel(
       module, channel, [=](int) { return count; }, [=](int) { return count; });
+  panel.constant = true;
+  panel.constantCount = count;
+  return panel;
+}
+
+std::string GroupedText(int n) {
+  return GroupedDecimal(static_cast<unsigned long long>(n));
 }
 
 bool IsInk(std::uint32_t pixel) {
@@ -92,28 +102,173 @@ TEST(PlotSheet, RenderedTheSpikeShowsAndTheConstantIsFlat) {
     EXPECT_EQ(InkRows(*image, boxes[1], x), Span(95, 95)) << x;
     EXPECT_EQ(InkRows(*image, boxes[2], x), Span(x % 10 == 0 ? 0 : 59, 119)) << x;
     EXPECT_EQ(InkRows(*image, boxes[3], x), x == 0 ? Span(119, 119) : Span(0, 119)) << x;
-    // The band above the plot area marks exactly the columns with counts above 4,095.
-    EXPECT_EQ(IsRed(image->At(boxes[2].x + x, boxes[2].y - 3)), x % 10 == 0) << x;
-    EXPECT_FALSE(IsRed(image->At(boxes[0].x + x, boxes[0].y - 3))) << x;
+    // The band above the frame marks exactly the columns with counts above 4,095.
+    EXPECT_EQ(IsRed(image->At(boxes[2].x + x, boxes[2].y - kPlotInset - 5)), x % 10 == 0) << x;
+    EXPECT_FALSE(IsRed(image->At(boxes[0].x + x, boxes[0].y - kPlotInset - 5))) << x;
   }
 }
 
-TEST(PlotSheet, ColumnsPastTheEndOfAShortLogHoldNoInk) {
-  PlotSheet sheet;
-  sheet.name = "vemo00_short.txt";
-  sheet.samples = 1000;  // columns 0-3
-  PlotPanel panel = Flat(1, 2, 2048);
-  for (int x = 4; x < kPlotColumns; ++x) {
-    panel.columns[static_cast<std::size_t>(x)] = {};
+bool IsWhite(std::uint32_t pixel) {
+  return pixel == 0xFFFFFFU;
+}
+
+bool IsNotice(std::uint32_t pixel) {
+  const int r = static_cast<int>(pixel >> 16);
+  const int g = static_cast<int>(pixel >> 8 & 0xFFU);
+  const int b = static_cast<int>(pixel & 0xFFU);
+  return r > g + 40 && g > b + 40;  // orange, however the text's edges blend into white
+}
+
+// Pixels of the notice colour in the plot area at `box`.
+int NoticePixels(const RgbImage& image, PlotBox box) {
+  int found = 0;
+  for (int y = 0; y < kPlotRows; ++y) {
+    for (int x = 0; x < kPlotColumns; ++x) {
+      found += IsNotice(image.At(box.x + x, box.y + y)) ? 1 : 0;
+    }
   }
-  sheet.panels.push_back(panel);
+  return found;
+}
+
+TEST(PlotSheet, LinesAtZeroAndFiveHundredStandClearOfTheFrame) {
+  PlotSheet sheet;
+  sheet.name = "vemo00_20140302103951.txt";
+  sheet.samples = 60000;
+  sheet.panels = {Flat(0, 0, 0), Flat(0, 1, 4095), Flat(0, 2, 5000)};
+  // A channel that is not constant though its columns look flat: two counts in one column.
+  sheet.panels.push_back(Panel(
+      0, 3, [](int) { return 0; }, [](int) { return 1; }));
+  const std::vector<PlotBox> boxes = PlotLayout(sheet);
   std::string problem;
   const std::optional<RgbImage> image = RenderSvg(PlotSheetSvg(sheet), &problem);
   ASSERT_TRUE(image) << problem;
-  const PlotBox box = PlotLayout(sheet)[0];
-  for (int x = 0; x < kPlotColumns; ++x) {
-    EXPECT_EQ(InkRows(*image, box, x), x < 4 ? Span(59, 59) : std::set<int>()) << x;
+  for (std::size_t p = 0; p < 3; ++p) {
+    const PlotBox box = boxes[p];
+    const int line = p == 0 ? kPlotRows - 1 : 0;
+    // Between the line and the frame, on the side of the frame it is nearest, blank pixels; then
+    // the frame, grey.
+    const int away = p == 0 ? 1 : -1;
+    for (int x = 0; x < kPlotColumns; ++x) {
+      EXPECT_TRUE(IsInk(image->At(box.x + x, box.y + line))) << p << " " << x;
+      for (int gap = 1; gap < kPlotInset; ++gap) {
+        EXPECT_TRUE(IsWhite(image->At(box.x + x, box.y + line + away * gap))) << p << " " << x;
+      }
+      const std::uint32_t frame = image->At(box.x + x, box.y + line + away * kPlotInset);
+      EXPECT_FALSE(IsWhite(frame) || IsInk(frame)) << p << " " << x;
+    }
+    // The constant's value written inside the plot area, in the colour of notices.
+    EXPECT_GT(NoticePixels(*image, box), 30) << p;
   }
+  EXPECT_EQ(NoticePixels(*image, boxes[3]), 0);
+  const std::string svg = PlotSheetSvg(sheet);
+  for (const char* note : {">constant 0.00 (count 0)<", ">constant 500.00 (count 4,095)<",
+                           ">constant 610.50 (count 5,000)<"}) {
+    EXPECT_NE(svg.find(note), std::string::npos) << note;
+  }
+}
+
+// A log of `samples` whose value v of sample j is count(j, v), as the program holds it.
+std::vector<std::uint8_t> LogBytes(int samples,
+                                   const std::function<std::uint16_t(int, int)>& count) {
+  const std::string log = MakeLog(samples, count);
+  return {log.begin(), log.end()};
+}
+
+TEST(PlotSheet, AShortLogIsSpreadOverTheWidthAndSaysSo) {
+  // A ramp 0-4,095 over the log's samples, however many: rendered, it rises over every column.
+  for (const int samples : {100, 1000, 59999}) {
+    SCOPED_TRACE(samples);
+    const std::vector<std::uint8_t> log = LogBytes(samples, [=](int j, int v) {
+      return static_cast<std::uint16_t>(v == 0 ? std::int64_t{j} * 4095 / (samples - 1) : 0);
+    });
+    PlotSheet sheet;
+    sheet.name = "vemo00_short.txt";
+    sheet.samples = samples;
+    const ChannelPick pick{0, 0};
+    AddPlotPanels(sheet, log, std::span(&pick, 1), 0);
+    const std::string svg = PlotSheetSvg(sheet);
+    EXPECT_NE(svg.find("a short log: " + GroupedText(samples) + " of 60,000 samples, spread "),
+              std::string::npos);
+    std::string problem;
+    const std::optional<RgbImage> image = RenderSvg(svg, &problem);
+    ASSERT_TRUE(image) << problem;
+    const PlotBox box = PlotLayout(sheet)[0];
+    int previousTop = kPlotRows;
+    for (int x = 0; x < kPlotColumns; ++x) {
+      const std::set<int> rows = InkRows(*image, box, x);
+      ASSERT_FALSE(rows.empty()) << x;
+      EXPECT_LE(*rows.begin(), previousTop) << x;
+      previousTop = *rows.begin();
+    }
+    EXPECT_GE(*InkRows(*image, box, 0).rbegin(), kPlotRows - 3);
+    EXPECT_LE(previousTop, 2);
+  }
+}
+
+TEST(PlotSheet, APanelsFiguresAreInfos) {
+  // The panel's counts above 4,095 and its constant come from its one pass, and say what info's
+  // figures say.
+  const std::function<std::uint16_t(int, int)> logs[] = {
+      [](int j, int v) { return static_cast<std::uint16_t>(v * 100 + (j == 777 && v == 5)); },
+      [](int j, int v) { return static_cast<std::uint16_t>(j % 7 == 0 && v == 3 ? 4096 : 4095); },
+      [](int j, int v) { return static_cast<std::uint16_t>(v == 9 ? 65535 : j * 40503U % 5000); },
+      [](int, int) { return std::uint16_t{0}; },
+  };
+  for (const int samples : {1, 100, 60000}) {
+    for (const auto& count : logs) {
+      const std::vector<std::uint8_t> log = LogBytes(samples, count);
+      PlotSheet sheet;
+      sheet.samples = samples;
+      std::vector<ChannelPick> picks;
+      for (int v = 0; v < 24; ++v) {
+        picks.push_back({v / 12, v % 12});
+      }
+      AddPlotPanels(sheet, log, picks, 0);
+      ASSERT_EQ(sheet.panels.size(), picks.size());
+      for (std::size_t i = 0; i < picks.size(); ++i) {
+        const ChannelStats stats =
+            ComputeChannelStats(log, samples, picks[i].position, picks[i].channel);
+        const PlotPanel& panel = sheet.panels[i];
+        EXPECT_EQ(panel.columns.size(), static_cast<std::size_t>(kPlotColumns));
+        EXPECT_EQ(panel.aboveTwelveBits, stats.aboveTwelveBits) << samples << " " << i;
+        EXPECT_EQ(panel.constant, stats.constant) << samples << " " << i;
+        if (stats.constant) {
+          EXPECT_EQ(panel.constantCount, stats.minCount) << samples << " " << i;
+        }
+      }
+    }
+  }
+}
+
+TEST(PlotSheet, TheXAxisInSamplesOrSeconds) {
+  struct Case {
+    double length;
+    double least;
+    double step;
+  };
+  const Case steps[] = {{60000, 1, 20000}, {1000, 1, 200}, {100, 1, 20},    {1, 1, 1},
+                        {7, 1, 2},         {60, 0, 20},    {0.06, 0, 0.02}, {2.5, 0, 0.5}};
+  for (const Case& c : steps) {
+    EXPECT_DOUBLE_EQ(AxisStep(c.length, c.least), c.step) << c.length;
+  }
+  PlotSheet sheet;
+  sheet.name = "vemo00_20140302103951.txt";
+  sheet.start = LogStart{2014, 3, 2, 10, 39, 51};
+  sheet.samples = 60000;
+  sheet.panels = {Flat(0, 0, 100)};
+  std::string svg = PlotSheetSvg(sheet);
+  for (const char* label : {">0<", ">20,000<", ">40,000<", ">60,000<", "against the sample"}) {
+    EXPECT_NE(svg.find(label), std::string::npos) << label;
+  }
+  EXPECT_EQ(svg.find("a short log"), std::string::npos);
+  sheet.rate = 2500;
+  svg = PlotSheetSvg(sheet);
+  for (const char* label :
+       {">0<", ">5<", ">10<", ">20<", "start 2014-03-02 10:39:51, 60,000 samples at 2500 Hz (24 s)",
+        "against seconds from the start"}) {
+    EXPECT_NE(svg.find(label), std::string::npos) << label;
+  }
+  EXPECT_EQ(svg.find(">20,000<"), std::string::npos);
 }
 
 TEST(PlotSheet, PanelsByModuleInRowsOfFour) {
@@ -152,7 +307,7 @@ TEST(PlotSheet, ASelfContainedDocumentWithTheNameEscaped) {
   sheet.panels.push_back(Flat(0, 3, 100));
   const std::string svg = PlotSheetSvg(sheet);
   EXPECT_EQ(XmlProblems(svg), "");
-  const std::string shown = "vemo00_&lt;b&gt;&amp;&quot;&apos;\xEF\xBF\xBD\xEF\xBF\xBD.txt";
+  const std::string shown = "vemo00_&lt;b&gt;&amp;&quot;&#39;\xEF\xBF\xBD\xEF\xBF\xBD.txt";
   EXPECT_NE(svg.find("<title>" + shown + "</title>"), std::string::npos) << svg;
   EXPECT_NE(svg.find(">" + shown + "</text>"), std::string::npos);
   EXPECT_NE(svg.find("start 2014-03-02 10:39:51"), std::string::npos);

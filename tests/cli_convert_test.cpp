@@ -1,6 +1,6 @@
-// Runs of `tezconv convert` as a script would make them: command lines against their outcomes,
-// the outputs against the dialogue's files and against an independent computation, and the
-// faults a batch must survive (a full disk, an interrupt, odd names, a FIFO).
+// Runs of `tezconv convert` as a script would make them (the command lines every command shares
+// are in cli_batch_test.cpp): the outputs against the dialogue's files and against an independent
+// computation, and the faults a batch must survive (a full disk, an interrupt, odd names, a FIFO).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -45,115 +46,6 @@ std::string EngField(std::uint16_t count) {
     text = ExactTwoDecimals(EngineeringValue(count));
   }
   return text;
-}
-
-TEST(ConvertCommandLine, OutcomesOfCommandLines) {
-  struct Case {
-    const char* label;
-    std::vector<std::string> arguments;
-    int exitCode;
-    std::string errorStart;         // the start of standard error, "" for nothing at all
-    std::set<std::string> outputs;  // files made beside the given ones
-    std::string outputStart{};      // the start of standard output
-  };
-  const std::string shortLog = FullRangeLog().substr(0, 100 * 48 + 17);
-  const std::map<std::string, std::string> given = {
-      {kLogName, FullRangeLog()},
-      {"vemo07_short.txt", shortLog},
-      {"tiny.txt", std::string(47, 'x')},
-      {"logs/vemo01_a.txt", ConstantLog(1)},
-      {"logs/vemo02_b.dat", ConstantLog(2)},
-      {"logs/notalog.txt", ConstantLog(3)},
-      {"other/" + kLogName, ConstantLog(4)},
-      {"alike/vemo05.txt", ConstantLog(5)},
-      {"alike/vemo05.dat", ConstantLog(6)},
-  };
-  const std::string csv = "vemo00_20140302103951.csv";
-  const Case cases[] = {
-      {"one log", {"-q", kLogName}, 0, "", {csv}},
-      {"options after the log", {kLogName, "-q"}, 0, "", {csv}},
-      {"a summary unless -q", {kLogName}, 0, "converted 1 log (2.9 MB) into 1 file in ", {csv}},
-      {"-- ends the options", {"-q", "--", kLogName}, 0, "", {csv}},
-      {"slots of one channel",
-       {"-q", "-f", "slots", "-m", "1", "-c", "4", kLogName},
-       0,
-       "",
-       {"module1_ch4_eng_" + kLogName, "module1_ch4_raw_" + kLogName}},
-      {"a directory: its vemo files",
-       {"-q", "-o", "out", "logs"},
-       0,
-       "",
-       {"out/vemo01_a.csv", "out/vemo02_b.csv"}},
-      {"the same log twice", {"-q", kLogName, "./" + kLogName}, 0, "", {csv}},
-      {"one name in two folders",
-       {"-q", kLogName, "other/" + kLogName},
-       1,
-       "tezconv: other/" + kLogName + ": its outputs would replace those of " + kLogName,
-       {csv}},
-      {"names alike but for the extension",
-       {"-q", "alike/vemo05.txt", "alike/vemo05.dat"},
-       1,
-       "tezconv: alike/vemo05.dat: its outputs would replace those of alike/vemo05.txt\n",
-       {"vemo05.csv"}},
-      {"a missing log, the others converted",
-       {"-q", "missing.txt", kLogName},
-       1,
-       "tezconv: missing.txt: No such file or directory\n",
-       {csv}},
-      {"a directory as output, made", {"-q", "-o", "a/b", kLogName}, 0, "", {"a/b/" + csv}},
-      {"a short log",
-       {"-q", "vemo07_short.txt"},
-       1,
-       "tezconv: vemo07_short.txt: its size is 4,817 bytes, not 2,880,000",
-       {}},
-      {"a short log, --partial",
-       {"-q", "--partial", "vemo07_short.txt"},
-       0,
-       "",
-       {"vemo07_short.csv"}},
-      {"less than a sample",
-       {"-q", "--partial", "tiny.txt"},
-       1,
-       "tezconv: tiny.txt: its size is 47 bytes, less than one sample",
-       {}},
-      {"not a regular file", {"-q", "/dev/null"}, 1, "tezconv: /dev/null: not a regular file", {}},
-      {"--help", {"--help"}, 0, "", {}, "convert logs into CSV"},
-      {"no log", {}, 2, "tezconv: no log given\nusage: tezconv convert", {}},
-      {"unknown option", {"--bogus", kLogName}, 2, "tezconv: The following argument", {}},
-      {"module 2", {"-m", "2", kLogName}, 2, "tezconv: --module: module must be 0, 1 or both", {}},
-      {"channel 12", {"-c", "12", kLogName}, 2, "tezconv: --channel: channels must be 0-11", {}},
-      {"channel range backwards", {"-c", "5-2", kLogName}, 2, "tezconv: --channel:", {}},
-      {"channel list with a gap", {"-c", "1,,2", kLogName}, 2, "tezconv: --channel:", {}},
-      {"zero jobs", {"-j", "0", kLogName}, 2, "tezconv: --jobs:", {}},
-      {"rate zero", {"--rate", "0", kLogName}, 2, "tezconv: --rate: the rate must be", {}},
-      {"rate not a number", {"--rate", "fast", kLogName}, 2, "tezconv: --rate:", {}},
-      {"rate infinite", {"--rate", "inf", kLogName}, 2, "tezconv: --rate:", {}},
-      {"unknown format", {"-f", "xml", kLogName}, 2, "tezconv: --format:", {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    const ScratchDirectory dir;
-    for (const auto& [name, bytes] : given) {
-      fs::create_directories((dir.path / name).parent_path());
-      WriteBytes(dir.path / name, bytes);
-    }
-    const ProgramResult run = Convert(dir.path, c.arguments);
-    EXPECT_EQ(run.exitCode, c.exitCode);
-    if (c.errorStart.empty()) {
-      EXPECT_EQ(run.errors, "");
-    } else {
-      EXPECT_EQ(run.errors.substr(0, c.errorStart.size()), c.errorStart) << run.errors;
-    }
-    EXPECT_EQ(run.output.substr(0, c.outputStart.size()), c.outputStart);
-    if (c.outputStart.empty()) {
-      EXPECT_EQ(run.output, "");
-    }
-    std::set<std::string> made = NamesIn(dir.path);
-    for (const auto& [name, bytes] : given) {
-      made.erase(name);
-    }
-    EXPECT_EQ(made, c.outputs);
-  }
 }
 
 TEST(ConvertCommandLine, TheSummaryCountsFailuresBeforeAndDuringTheBatch) {
@@ -369,7 +261,8 @@ TEST(ConvertFaults, AFullDiskFailsOneLogAndKeepsItsOldOutput) {
         Convert(dir.path, {"-j", "1", "-o", "out", "vemo01_a.txt", "vemo02_b.txt", "vemo03_c.txt"},
                 options);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.errors.substr(0, 52), "tezconv: vemo02_b.txt: cannot write vemo02_b.csv: Fi")
+    // The failure names the output's directory, not only the output.
+    EXPECT_EQ(run.errors.substr(0, 56), "tezconv: vemo02_b.txt: cannot write out/vemo02_b.csv: Fi")
         << run.errors;
     EXPECT_NE(run.errors.find("converted 2 logs (5.8 MB) into 2 files in "), std::string::npos)
         << run.errors;
@@ -378,6 +271,32 @@ TEST(ConvertFaults, AFullDiskFailsOneLogAndKeepsItsOldOutput) {
     EXPECT_EQ(ReadBytes(dir.path / "out/vemo02_b.csv"), "old output");
     EXPECT_EQ(Lines(ReadBytes(dir.path / "out/vemo03_c.csv")).size(), 1U + kLogSamples);
   }
+}
+
+TEST(ConvertFaults, AnOutputDirectoryThatCannotBeSaysWhy) {
+  const ScratchDirectory dir;
+  Put(dir.path / kLogName, ConstantLog(1));
+  Put(dir.path / "file", "x");
+  fs::create_directory_symlink("nowhere", dir.path / "dangling");
+  struct Case {
+    const char* directory;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"dangling", "it is a dangling symbolic link"},
+      {"dangling/a/b", "dangling is a dangling symbolic link"},
+      {"file", "Not a directory"},
+      {"file/a", "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    const ProgramResult run = Convert(dir.path, {"-q", "-o", c.directory, kLogName});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors, "tezconv: " + std::string(c.directory) +
+                              ": cannot be the output directory: " + c.why + "\n");
+  }
+  // Nothing made, not even where the link leads.
+  EXPECT_EQ(NamesIn(dir.path), (std::set<std::string>{kLogName, "file"}));
+  EXPECT_TRUE(fs::is_symlink(dir.path / "dangling"));
 }
 
 TEST(ConvertFaults, AnInterruptLeavesNoTemporary) {
@@ -558,12 +477,111 @@ TEST(ConvertFaults, ANameHeldByADirectoryLeavesAllTheLogsOldOutputs) {
       Convert(dir.path, {"-q", "-f", "slots", "-m", "0", "-c", "0,1", "-o", "out", "vemo00_a.txt"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.errors,
-            "tezconv: vemo00_a.txt: cannot name module0_ch1_eng_vemo00_a.txt: a directory has "
+            "tezconv: vemo00_a.txt: cannot name out/module0_ch1_eng_vemo00_a.txt: a directory has "
             "that name\n");
   EXPECT_EQ(NamesIn(dir.path / "out"), (std::set<std::string>{"module0_ch0_eng_vemo00_a.txt",
                                                               "module0_ch1_raw_vemo00_a.txt"}));
   EXPECT_EQ(ReadBytes(dir.path / "out/module0_ch0_eng_vemo00_a.txt"), "old eng");
   EXPECT_EQ(ReadBytes(dir.path / "out/module0_ch1_raw_vemo00_a.txt"), "old raw");
+}
+
+TEST(ConvertBatch, SkipExistingTakesOnlyAFileOrALinkToOneForAnOutput) {
+  struct Case {
+    const char* label;
+    std::function<void(const fs::path&)> make;  // what holds the output's name
+    bool skipped;
+    std::string errors;
+  };
+  const std::string csv = "vemo00_20140302103951.csv";
+  const Case cases[] = {
+      {"a file", [](const fs::path& name) { WriteBytes(name, "kept"); }, true, ""},
+      {"a link to a file",
+       [](const fs::path& name) {
+         WriteBytes(name.parent_path() / "target", "kept");
+         fs::create_symlink("target", name);
+       },
+       true, ""},
+      {"a directory", [](const fs::path& name) { fs::create_directory(name); }, false,
+       "tezconv: " + kLogName + ": cannot name out/" + csv + ": a directory has that name\n"},
+      {"a FIFO", [](const fs::path& name) { ASSERT_EQ(mkfifo(name.c_str(), 0600), 0); }, false,
+       "tezconv: " + kLogName + ": cannot name out/" + csv +
+           ": a file that is not a regular file has that name\n"},
+      {"a link to a directory",
+       [](const fs::path& name) {
+         fs::create_directory(name.parent_path() / "target");
+         fs::create_directory_symlink("target", name);
+       },
+       false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ScratchDirectory dir;
+    Put(dir.path / kLogName, ConstantLog(1));
+    fs::create_directory(dir.path / "out");
+    c.make(dir.path / "out" / csv);
+    const ProgramResult run = Convert(dir.path, {"-q", "--skip-existing", "-o", "out", kLogName});
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(run.exitCode, c.errors.empty() ? 0 : 1);
+    const bool converted = fs::is_regular_file(fs::symlink_status(dir.path / "out" / csv)) &&
+                           fs::file_size(dir.path / "out" / csv) > 4;
+    // A link to a directory is no output: the converted file takes its name.
+    EXPECT_EQ(converted, !c.skipped && c.errors.empty());
+  }
+}
+
+TEST(ConvertFaults, ADirectoryThatTurnsReadOnlyNamesTheTemporariesLeftAndCountsTheFilesNamed) {
+  // Named temporaries, so that those left behind can be seen; the directory is made read-only as
+  // soon as the first one is there, so that no later one can be made or removed.
+  const ScratchDirectory dir;
+  fs::permissions(dir.path, fs::perms::all);
+  const std::string log = ConstantLog(3);
+  for (int i = 0; i < 8; ++i) {
+    Put(dir.path / "logs" / ("vemo0" + std::to_string(i) + "_a.txt"), log);
+  }
+  const fs::path out = dir.path / "out";
+  ProgramOptions options;
+  options.unprivileged = true;
+  options.environment = {"TEZCONV_NAMED_TEMPORARIES=1"};
+  bool turned = false;
+  options.interruptWhen = [&] {
+    std::error_code error;
+    for (fs::directory_iterator it(out, error), end; !turned && !error && it != end;
+         it.increment(error)) {
+      if (it->path().filename().string().starts_with(".tezconv-")) {
+        fs::permissions(out, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+        turned = true;
+      }
+    }
+    return false;
+  };
+  ProgramResult run;
+  // A batch done before the test saw a temporary proves nothing: it is run again.
+  for (int attempt = 0; attempt < 5 && !turned; ++attempt) {
+    fs::remove_all(out);
+    fs::create_directory(out);
+    fs::permissions(out, fs::perms::all);
+    run = Convert(dir.path, {"-j", "2", "-f", "slots", "-c", "0-5", "-o", "out", "logs"}, options);
+    fs::permissions(out, fs::perms::all);
+    if (run.exitCode == kCannotDropRoot) {
+      GTEST_SKIP() << "running as root and cannot become nobody: permissions do not apply";
+    }
+  }
+  ASSERT_TRUE(turned);
+  EXPECT_EQ(run.exitCode, 1);
+  std::size_t named = 0;
+  for (const std::string& name : NamesIn(out)) {
+    if (name.starts_with(".tezconv-")) {
+      EXPECT_NE(run.errors.find(name), std::string::npos) << name << " not named in\n"
+                                                          << run.errors;
+    } else {
+      ++named;
+    }
+  }
+  const std::vector<std::string> lines = Lines(run.errors);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find(" into " + std::to_string(named) + " file"), std::string::npos)
+      << lines.back();
 }
 
 }  // namespace

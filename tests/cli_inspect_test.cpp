@@ -1,9 +1,11 @@
-// Runs of `tezconv info` and `tezconv plot`: command lines against their outcomes, the figures of
-// logs with known channels against an independent computation, the JSON against a parser, and the
-// sheets against xmllint and the pixels rsvg-convert draws of them.
+// Runs of `tezconv info` and `tezconv plot` (the command lines every command shares are in
+// cli_batch_test.cpp): the figures of logs with known channels against an independent
+// computation, the JSON against a parser, and the sheets against xmllint and the pixels
+// rsvg-convert draws of them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "chromium_page.h"
 #include "exact_text.h"
 #include "log_fixture.h"
 #include "program_run.h"
@@ -92,75 +95,6 @@ std::string Fixed(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", value);
   return text;
-}
-
-TEST(InfoCommand, OutcomesOfCommandLines) {
-  struct Case {
-    const char* label;
-    std::vector<std::string> arguments;
-    int exitCode;
-    std::string errorStart;             // "" for nothing at all
-    std::vector<std::string> reported;  // the paths reported, in order
-  };
-  const std::map<std::string, std::string> given = {
-      {kLogName, FixtureLog()},
-      {"vemo07_short.txt", FixtureLog().substr(0, std::size_t{100} * 48 + 17)},
-      {"tiny.txt", std::string(47, 'x')},
-      {"logs/vemo02_b.dat", ConstantLog(2)},
-      {"logs/vemo01_a.txt", ConstantLog(1)},
-      {"logs/notalog.txt", ConstantLog(3)},
-  };
-  const Case cases[] = {
-      {"one log", {"--json", kLogName}, 0, "", {kLogName}},
-      {"options after the log", {kLogName, "--json", "-m", "1"}, 0, "", {kLogName}},
-      {"a directory: its vemo files in name order",
-       {"--json", "logs"},
-       0,
-       "",
-       {"logs/vemo01_a.txt", "logs/vemo02_b.dat"}},
-      {"a short log is reported", {"--json", "vemo07_short.txt"}, 0, "", {"vemo07_short.txt"}},
-      {"a missing log, the others reported",
-       {"--json", kLogName, "missing.txt", "vemo07_short.txt"},
-       1,
-       "tezconv: missing.txt: No such file or directory\n",
-       {kLogName, "vemo07_short.txt"}},
-      {"less than a sample",
-       {"--json", "tiny.txt"},
-       1,
-       "tezconv: tiny.txt: its size is 47 bytes, less than one sample (48 bytes)\n",
-       {}},
-      {"not a regular file", {"/dev/null"}, 1, "tezconv: /dev/null: not a regular file\n", {}},
-      {"the same log twice", {"--json", kLogName, "./" + kLogName}, 0, "", {kLogName}},
-      {"no log", {"--json"}, 2, "tezconv: no log given\nusage: tezconv info", {}},
-      {"unknown option", {"--bogus", kLogName}, 2, "tezconv: The following argument", {}},
-      {"no output directory for info", {"-o", "out", kLogName}, 2, "tezconv: ", {}},
-      {"module 2", {"-m", "2", kLogName}, 2, "tezconv: --module: module must be 0, 1 or both", {}},
-      {"channel 12", {"-c", "12", kLogName}, 2, "tezconv: --channel: channels must be 0-11", {}},
-      {"zero jobs", {"-j", "0", kLogName}, 2, "tezconv: --jobs:", {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    const ScratchDirectory dir;
-    for (const auto& [name, bytes] : given) {
-      Put(dir.path / name, bytes);
-    }
-    const ProgramResult run = RunCommand(dir.path, "info", c.arguments);
-    EXPECT_EQ(run.exitCode, c.exitCode);
-    if (c.errorStart.empty()) {
-      EXPECT_EQ(run.errors, "");
-    } else {
-      EXPECT_EQ(run.errors.substr(0, c.errorStart.size()), c.errorStart) << run.errors;
-    }
-    std::vector<std::string> reported;
-    for (const std::string& line : Lines(run.output)) {
-      if (line.starts_with("{")) {
-        reported.push_back(nlohmann::json::parse(line).at("path"));
-      } else if (line.starts_with("log      ")) {
-        reported.push_back(line.substr(9));
-      }
-    }
-    EXPECT_EQ(reported, c.reported) << run.output;
-  }
 }
 
 TEST(InfoCommand, JsonFiguresOfKnownChannels) {
@@ -294,69 +228,6 @@ TEST(InfoCommand, AFifoNeverBlocks) {
   EXPECT_EQ(Lines(run.output).size(), 1U);
 }
 
-TEST(PlotCommand, OutcomesOfCommandLines) {
-  struct Case {
-    const char* label;
-    std::vector<std::string> arguments;
-    int exitCode;
-    std::string errorStart;
-    std::set<std::string> outputs;
-  };
-  const std::map<std::string, std::string> given = {
-      {kLogName, FixtureLog()},
-      {"vemo07_short.txt", FixtureLog().substr(0, std::size_t{100} * 48 + 17)},
-      {"tiny.txt", std::string(47, 'x')},
-      {"logs/vemo01_a.txt", ConstantLog(1)},
-      {"logs/vemo02_b.dat", ConstantLog(2)},
-      {"other/" + kLogName, ConstantLog(4)},
-  };
-  const std::string svg = "vemo00_20140302103951.svg";
-  const Case cases[] = {
-      {"one log", {"-q", kLogName}, 0, "", {svg}},
-      {"a summary unless -q", {kLogName}, 0, "plotted 1 log (2.9 MB) into 1 file in ", {svg}},
-      {"a directory, into another",
-       {"-q", "-o", "out/sheets", "logs"},
-       0,
-       "",
-       {"out/sheets/vemo01_a.svg", "out/sheets/vemo02_b.svg"}},
-      {"a short log", {"-q", "vemo07_short.txt"}, 0, "", {"vemo07_short.svg"}},
-      {"a missing log, the others plotted",
-       {"-q", "missing.txt", kLogName},
-       1,
-       "tezconv: missing.txt: No such file or directory\n",
-       {svg}},
-      {"one name in two folders",
-       {"-q", kLogName, "other/" + kLogName},
-       1,
-       "tezconv: other/" + kLogName + ": its outputs would replace those of " + kLogName,
-       {svg}},
-      {"less than a sample", {"-q", "tiny.txt"}, 1, "tezconv: tiny.txt: its size is 47 bytes", {}},
-      {"no log", {"-q"}, 2, "tezconv: no log given\nusage: tezconv plot", {}},
-      {"channel 12", {"-c", "12", kLogName}, 2, "tezconv: --channel: channels must be 0-11", {}},
-      {"no --json for plot", {"--json", kLogName}, 2, "tezconv: ", {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    const ScratchDirectory dir;
-    for (const auto& [name, bytes] : given) {
-      Put(dir.path / name, bytes);
-    }
-    const ProgramResult run = RunCommand(dir.path, "plot", c.arguments);
-    EXPECT_EQ(run.exitCode, c.exitCode);
-    if (c.errorStart.empty()) {
-      EXPECT_EQ(run.errors, "");
-    } else {
-      EXPECT_EQ(run.errors.substr(0, c.errorStart.size()), c.errorStart) << run.errors;
-    }
-    EXPECT_EQ(run.output, "");
-    std::set<std::string> made = NamesIn(dir.path);
-    for (const auto& [name, bytes] : given) {
-      made.erase(name);
-    }
-    EXPECT_EQ(made, c.outputs);
-  }
-}
-
 // Where the plot area of the panel labelled `label` lies, from the sheet's own text: the
 // translation of the group that holds the label.
 bool PanelOrigin(const std::string& svg, const std::string& label, int& x, int& y) {
@@ -440,23 +311,98 @@ TEST(PlotCommand, TheRenderedSheetShowsASpikeAndAFlatConstant) {
       EXPECT_GT(spike.front(), 80) << x;
     }
     EXPECT_EQ(InkRows(*image, cx, cy, x), flat) << x;
-    // Above the plot area, the mark of counts above 4,095 only over the spike's column.
-    EXPECT_EQ(IsRed(image->At(ax + x, ay - 3)), x == spikeColumn) << x;
+    // Above the panel's frame, the mark of counts above 4,095 only over the spike's column.
+    EXPECT_EQ(IsRed(image->At(ax + x, ay - 10)), x == spikeColumn) << x;
   }
 }
 
-TEST(PlotCommand, AFullDiskLeavesTheOldSheetAndNoTemporary) {
-  // The short log's sheet stays far under the limit, the full one's goes over it.
+TEST(PlotCommand, TheIndexHasARowForEveryLogInTheirOrderWhateverTheJobs) {
   const ScratchDirectory dir;
-  Put(dir.path / "vemo01_short.txt", FixtureLog().substr(0, std::size_t{1000} * 48));
-  Put(dir.path / "vemo02_full.txt", FixtureLog());
+  Put(dir.path / "logs" / kLogName, FixtureLog());
+  Put(dir.path / "logs/vemo01_short.txt", ConstantLog(7, 1000));
+  Put(dir.path / "logs/vemo02_tiny.txt", std::string(47, 'x'));
+  Put(dir.path / "logs/vemo03_<b>&.txt", ConstantLog(9));
+  std::string index;
+  for (const char* jobs : {"1", "8"}) {
+    SCOPED_TRACE(jobs);
+    const ProgramResult run = RunCommand(
+        dir.path, "plot", {"-q", "-j", jobs, "--index", "-o", "out", "logs", "logs/missing.txt"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors,
+              "tezconv: logs/vemo02_tiny.txt: its size is 47 bytes, less than one sample (48 "
+              "bytes)\ntezconv: logs/missing.txt: No such file or directory\n");
+    const std::string page = ReadBytes(dir.path / "out/index.html");
+    if (index.empty()) {
+      index = page;
+    }
+    EXPECT_EQ(page, index) << "the same page whatever -j";
+  }
+  // The rows in the list's order, each with its facts and flags, the failed ones with why.
+  const char* const rows[] = {
+      "<h2>logs/vemo00_20140302103951.txt</h2>",
+      "start 2014-03-02 10:39:51",
+      "2,880,000 bytes, 60,000 samples, complete",
+      "constant: module 0 ch 1 at 100.00, module 0 ch 3 at 249.94, module 0 ch 4 at 8001.83",
+      "counts above 4,095: module 0 ch 2 (60 samples), module 0 ch 4 (60,000 samples)",
+      "<a href=\"vemo00_20140302103951.svg\"><img src=\"vemo00_20140302103951.svg\"",
+      "<h2>logs/vemo01_short.txt</h2>",
+      "48,000 bytes, 1,000 samples, incomplete",
+      "incomplete: 48,000 bytes, not 2,880,000",
+      "<h2>logs/vemo02_tiny.txt</h2>",
+      "failed: its size is 47 bytes, less than one sample (48 bytes)",
+      "<h2>logs/vemo03_&lt;b&gt;&amp;.txt</h2>",
+      "<a href=\"vemo03_%3Cb%3E%26.svg\">",
+      "<h2>logs/missing.txt</h2>",
+      "failed: No such file or directory",
+  };
+  std::size_t at = 0;
+  for (const char* row : rows) {
+    const std::size_t found = index.find(row, at);
+    EXPECT_NE(found, std::string::npos) << row;
+    at = found == std::string::npos ? at : found;
+  }
+  EXPECT_NE(index.find("<h1>5 logs</h1>"), std::string::npos);
+  EXPECT_EQ(NamesIn(dir.path / "out"),
+            (std::set<std::string>{"index.html", "vemo00_20140302103951.svg", "vemo01_short.svg",
+                                   "vemo03_<b>&.svg"}));
+  if (!ChromiumFound()) {
+    if (ChromiumMissingMaySkip()) {
+      GTEST_SKIP() << "chromium is not installed: the page was not opened";
+    }
+    FAIL() << "chromium is not installed (apt-get install chromium)";
+  }
+  std::string problem;
+  const std::optional<PageView> view =
+      OpenInChromium(dir.path / "out/index.html", 1280, 900, dir.path, &problem);
+  ASSERT_TRUE(view) << problem;
+  EXPECT_EQ(view->console, "");
+  EXPECT_NE(view->dom.find("failed: No such file or directory"), std::string::npos);
+}
+
+TEST(PlotCommand, AnIndexThatCannotBeWrittenFailsTheCallNotTheSheets) {
+  const ScratchDirectory dir;
+  Put(dir.path / kLogName, ConstantLog(3));
+  Put(dir.path / "out/index.html/held", "a file in a directory named like the index");
+  const ProgramResult run = RunCommand(dir.path, "plot", {"-q", "--index", "-o", "out", kLogName});
+  EXPECT_EQ(run.exitCode, 1);
+  const std::string failure = "tezconv: --index: cannot name out/index.html: ";
+  EXPECT_EQ(run.errors.substr(0, failure.size()), failure) << run.errors;
+  EXPECT_EQ(NamesIn(dir.path / "out"),
+            (std::set<std::string>{"vemo00_20140302103951.svg", "index.html/held"}));
+}
+
+TEST(PlotCommand, AFullDiskLeavesTheOldSheetAndNoTemporary) {
+  // The constant log's sheet stays far under the limit, the busy one's goes over it.
+  const ScratchDirectory dir;
+  Put(dir.path / "vemo01_short.txt", ConstantLog(7, 1000));
+  Put(dir.path / "vemo02_full.txt", FullRangeLog());
   Put(dir.path / "out/vemo02_full.svg", "old sheet");
   ProgramOptions options;
   options.fileSizeLimit = 40000;
   const ProgramResult run = RunCommand(
       dir.path, "plot", {"-q", "-o", "out", "vemo01_short.txt", "vemo02_full.txt"}, options);
   EXPECT_EQ(run.exitCode, 1);
-  const std::string failure = "tezconv: vemo02_full.txt: cannot write vemo02_full.svg: ";
+  const std::string failure = "tezconv: vemo02_full.txt: cannot write out/vemo02_full.svg: ";
   EXPECT_EQ(run.errors.substr(0, failure.size()), failure) << run.errors;
   EXPECT_EQ(NamesIn(dir.path / "out"),
             (std::set<std::string>{"vemo01_short.svg", "vemo02_full.svg"}));
@@ -499,7 +445,7 @@ TEST(PlotCommand, NamesEscapedAndEarlierSheetsAreNoLogs) {
   EXPECT_EQ(NamesIn(dir.path / "logs"), (std::set<std::string>{name, "vemo00_<a&b>\"'\xe9\n.svg"}));
   const std::string svg = ReadBytes(dir.path / "logs" / "vemo00_<a&b>\"'\xe9\n.svg");
   EXPECT_EQ(XmlProblems(svg), "");
-  EXPECT_NE(svg.find("vemo00_&lt;a&amp;b&gt;&quot;&apos;\xEF\xBF\xBD\xEF\xBF\xBD.txt"),
+  EXPECT_NE(svg.find("vemo00_&lt;a&amp;b&gt;&quot;&#39;\xEF\xBF\xBD\xEF\xBF\xBD.txt"),
             std::string::npos);
 }
 
@@ -535,6 +481,28 @@ TEST(AllCommands, OutputsBesideTheLogsAreNoLogsAndALinkIsALogOfItsOwn) {
     }
   }
   EXPECT_EQ(listed, logs);
+}
+
+// A line of a list longer than any path fails on a short line of its own, whatever its length; the
+// logs of the other lines are done.
+TEST(AllCommands, AListsLineLongerThanAnyPathFailsShort) {
+  const ScratchDirectory dir;
+  Put(dir.path / kLogName, ConstantLog(5));
+  const std::string start = "vemo" + std::string(36, 'a');
+  Put(dir.path / "list", start + std::string(10000000 - start.size(), 'a') + "\n" + kLogName +
+                             "\n" + std::string(PATH_MAX, 'b') + "\r\n");
+  const std::string failures =
+      "tezconv: list: line 1 is longer than a path can be: 10,000,000 bytes, starting " + start +
+      "...\ntezconv: list: line 3 is longer than a path can be: 4,096 bytes, starting " +
+      std::string(40, 'b') + "...\n";
+  for (const char* command : {"convert", "info", "plot"}) {
+    SCOPED_TRACE(command);
+    const ProgramResult run = RunCommand(dir.path, command, {"-q", "--files-from", "list"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors, failures);
+  }
+  EXPECT_TRUE(fs::exists(dir.path / "vemo00_20140302103951.csv"));
+  EXPECT_TRUE(fs::exists(dir.path / "vemo00_20140302103951.svg"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "hex_dump.h"
 #include "log_fixture.h"
+#include "log_tool_options.h"
 #include "program_run.h"
 #include "sample_signals.h"
 
@@ -296,6 +297,10 @@ std::string ConvertFailures() {
        {{kLogName, ToolLog()}, {"old/" + kLogName, ToolLog()}}},
       {{"-q", "-c", "12", kLogName}, sample},
       {{"-q", "-m", "2", kLogName}, sample},
+      {{"-q", "-j", "0x10", kLogName}, sample},
+      {{"-q", "-m", "0", "-m", "1", kLogName}, sample},
+      {{"-q", "-o", "out", kLogName},
+       {{kLogName, ToolLog()}, {"out/vemo00_20140302103951.csv/file", "x"}}},
       {{"-q"}, sample},
   };
   std::string table = "| command | exit status | standard error |\n|---|---|---|\n";
@@ -361,8 +366,102 @@ void CheckExamples(const std::string& document,
   }
 }
 
+// The small folder of the README's index page: make_sample_log's arguments for each log, then
+// plot's, then the screenshot's window.
+const std::vector<std::string> kIndexLogs[] = {
+    {"--name", "logs/vemo00_20140302103951.txt"},
+    {"--module", "1", "--name", "logs/vemo01_20140302110000.txt", "--dead", "0:3", "--spike",
+     "1:2:30000"},
+    {"--module", "2", "--name", "logs/vemo02_20140302120000.txt", "--short"},
+    {"--module", "3", "--name", "logs/vemo03_20140302130000.txt", "--over", "0:1"},
+    {"--module", "4", "--name", "logs/vemo04_20140302140000.txt", "--samples", "0"},
+};
+const std::string kIndexDirectory = "docs/index-example";
+const std::vector<std::string> kIndexPlot = {"-q", "--index",       "-c",  "0-3",
+                                             "-o", kIndexDirectory, "logs"};
+const std::string kIndexPicture = "docs/index-page.png";
+constexpr int kIndexPictureWidth = 1000;
+constexpr int kIndexPictureHeight = 1460;
+
+std::string Joined(const std::string& command, const std::vector<std::string>& arguments) {
+  std::string line = command;
+  for (const std::string& argument : arguments) {
+    line += " " + argument;
+  }
+  return line + "\n";
+}
+
+std::string ScreenshotCommand(const std::string& extra) {
+  return "chromium --headless --hide-scrollbars --virtual-time-budget=5000" + extra +
+         " --window-size=" + std::to_string(kIndexPictureWidth) + "," +
+         std::to_string(kIndexPictureHeight) + " --screenshot=" + kIndexPicture + " " +
+         kIndexDirectory + "/index.html";
+}
+
+std::string IndexExampleCommands() {
+  std::string text = "```sh\nmkdir logs\n";
+  for (const std::vector<std::string>& arguments : kIndexLogs) {
+    text += Joined("make_sample_log", arguments);
+  }
+  return text + Joined("tezconv plot", kIndexPlot) + ScreenshotCommand("") + "\n```\n";
+}
+
 TEST(DocsExamples, Readme) {
-  CheckExamples("README.md", {{"session", [] { return Fenced(Session()); }}});
+  CheckExamples("README.md", {{"session", [] { return Fenced(Session()); }},
+                              {"index-example-commands", IndexExampleCommands}});
+}
+
+// The PNG's size from its header: width and height, big-endian, at bytes 16-23.
+std::pair<int, int> PngSize(const std::string& png) {
+  if (png.size() < 24 || png.compare(1, 3, "PNG") != 0) {
+    return {0, 0};
+  }
+  const auto at = [&](std::size_t i) {
+    return static_cast<int>(
+        static_cast<unsigned char>(png[i]) << 24 | static_cast<unsigned char>(png[i + 1]) << 16 |
+        static_cast<unsigned char>(png[i + 2]) << 8 | static_cast<unsigned char>(png[i + 3]));
+  };
+  return {at(16), at(20)};
+}
+
+// The README's folder made again by its commands: the page and the sheets are the program's,
+// byte for byte; the picture is Chromium's of that page, made anew with the documents.
+TEST(DocsExamples, IndexExample) {
+  struct Run run;  // not the test's own Run()
+  std::filesystem::create_directories(run.dir.path / "logs");
+  for (const std::vector<std::string>& arguments : kIndexLogs) {
+    LogToolOptions options;
+    ASSERT_EQ(ParseLogToolOptions(arguments, options), "");
+    WriteBytes(run.dir.path / options.name,
+               SampleLogBytes(options.samples, options.seed, options.faults));
+  }
+  CommandRun(run, "plot", kIndexPlot, {});
+  EXPECT_EQ(run.result.exitCode, 1) << "the empty log fails";
+  EXPECT_EQ(run.result.errors,
+            "tezconv: logs/vemo04_20140302140000.txt: its size is 0 bytes, less than one sample "
+            "(48 bytes)\n");
+  const std::map<std::string, std::string> made = FilesIn(run.dir.path / kIndexDirectory);
+  ASSERT_EQ(made.size(), 5U);
+  const bool update = std::getenv("TEZCONV_UPDATE_DOCS") != nullptr;
+  if (update) {
+    std::filesystem::remove_all(Source(kIndexDirectory));
+    std::filesystem::create_directories(Source(kIndexDirectory));
+    for (const auto& [name, bytes] : made) {
+      WriteBytes(Source(kIndexDirectory) / name, bytes);
+    }
+    // As root Chromium needs --no-sandbox; a profile of its own keeps the machine's out.
+    const std::string command = "cd '" + std::string(TEZCONV_SOURCE_DIR) + "' && " +
+                                ScreenshotCommand(" --no-sandbox --user-data-dir='" +
+                                                  (run.dir.path / "profile").string() + "'") +
+                                " >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  EXPECT_EQ(FilesIn(Source(kIndexDirectory)), made)
+      << kIndexDirectory << " differs from the program's; TEZCONV_UPDATE_DOCS=1 ctest --preset "
+      << "default -R DocsExamples writes the program's version";
+  EXPECT_EQ(PngSize(ReadBytes(Source(kIndexPicture))),
+            std::pair(kIndexPictureWidth, kIndexPictureHeight))
+      << kIndexPicture;
 }
 
 TEST(DocsExamples, Files) {

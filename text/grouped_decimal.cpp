@@ -9,3 +9,7 @@ std::string GroupedDecimal(unsigned long long count) {
   }
   return digits;
 }
+
+std::string ByteCount(unsigned long long bytes) {
+  return GroupedDecimal(bytes) + (bytes == 1 ? " byte" : " bytes");
+}

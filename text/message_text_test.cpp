@@ -32,9 +32,30 @@ TEST(EscapedName, NoByteCanForgeALineOrMoveTheCursor) {
   }
 }
 
+TEST(EscapedName, BlanksAtTheStartOrTheEndShow) {
+  struct Case {
+    std::string name;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"  ", "\\x20\\x20"},
+      {" a b ", "\\x20a b\\x20"},
+      {"\xc2\xa0x\xe3\x80\x80", "\\u00a0x\\u3000"},  // no-break and ideographic spaces
+      {"\xe2\x80\x8b", "\\u200b"},                   // a zero-width space
+      {"\t \n", "\\t \\n"},                          // escaped controls show
+      {" \xe9 ", "\\x20\\xe9\\x20"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EscapedName(c.name), c.shown) << c.name;
+  }
+}
+
 TEST(FailureLine, NameThenReason) {
   EXPECT_EQ(FailureLine("a\nb.txt", "No such file or directory"),
             "tezconv: a\\nb.txt: No such file or directory\n");
+  EXPECT_EQ(FailureLine("  ", "No such file or directory"),
+            "tezconv: \\x20\\x20: No such file or directory\n");
 }
 
 }  // namespace

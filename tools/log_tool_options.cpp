@@ -1,7 +1,9 @@
 #include "log_tool_options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <span>
 
 namespace {
 
@@ -18,6 +20,68 @@ bool ParseNumber(const std::string& text, T low, T high, T& value) {
   return true;
 }
 
+// Reads `text`, "M:C" then `extra` more numbers between colons (the last `optional` of them may be
+// left out), into `fault`: module position, channel, then the sample (a spike's) and the count.
+bool ParseFault(const std::string& text, SignalFault::Kind kind, SignalFault& fault) {
+  std::vector<std::string> fields;
+  for (std::size_t at = 0;;) {
+    const std::size_t colon = text.find(':', at);
+    fields.push_back(text.substr(at, colon == std::string::npos ? std::string::npos : colon - at));
+    if (colon == std::string::npos) {
+      break;
+    }
+    at = colon + 1;
+  }
+  int position = 0;
+  int channel = 0;
+  if (fields.size() < 2 || !ParseNumber(fields[0], 0, 1, position) ||
+      !ParseNumber(fields[1], 0, 11, channel)) {
+    return false;
+  }
+  fault.kind = kind;
+  fault.value = 12 * position + channel;
+  const std::span<const std::string> rest = std::span(fields).subspan(2);
+  switch (kind) {
+    case SignalFault::Kind::kStuck:
+      return rest.empty() || (rest.size() == 1 && ParseNumber(rest[0], std::uint16_t{0},
+                                                              std::uint16_t{65535}, fault.count));
+    case SignalFault::Kind::kSpike:
+      fault.count = kMaxCount;
+      return (rest.size() == 1 || rest.size() == 2) &&
+             ParseNumber(rest[0], 0, kMaxLogSamples - 1, fault.sample) &&
+             (rest.size() == 1 ||
+              ParseNumber(rest[1], std::uint16_t{0}, std::uint16_t{65535}, fault.count));
+    case SignalFault::Kind::kOver:
+      fault.count = kOverCount;
+      return rest.empty() || (rest.size() == 1 && ParseNumber(rest[0], std::uint16_t{4096},
+                                                              std::uint16_t{65535}, fault.count));
+  }
+  return false;
+}
+
+struct FaultOption {
+  const char* name;
+  SignalFault::Kind kind;
+  const char* form;  // what the option takes
+};
+
+constexpr FaultOption kFaultOptions[] = {
+    {"--dead", SignalFault::Kind::kStuck, "M:C (M 0-1, C 0-11)"},
+    {"--stuck", SignalFault::Kind::kStuck, "M:C:COUNT (M 0-1, C 0-11, COUNT 0-65535)"},
+    {"--spike", SignalFault::Kind::kSpike,
+     "M:C:SAMPLE or M:C:SAMPLE:COUNT (M 0-1, C 0-11, SAMPLE 0-999999, COUNT 0-65535)"},
+    {"--over", SignalFault::Kind::kOver, "M:C or M:C:COUNT (M 0-1, C 0-11, COUNT 4096-65535)"},
+};
+
+const FaultOption* FaultOptionNamed(const std::string& arg) {
+  for (const FaultOption& option : kFaultOptions) {
+    if (arg == option.name) {
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::string DefaultLogName(int module) {
@@ -30,8 +94,9 @@ std::string ParseLogToolOptions(const std::vector<std::string>& args, LogToolOpt
   bool named = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    const bool takesValue =
-        arg == "--name" || arg == "--module" || arg == "--samples" || arg == "--seed";
+    const FaultOption* fault = FaultOptionNamed(arg);
+    const bool takesValue = arg == "--name" || arg == "--module" || arg == "--samples" ||
+                            arg == "--seed" || fault != nullptr;
     if (takesValue && i + 1 == args.size()) {
       return arg + " needs a value";
     }
@@ -55,7 +120,7 @@ std::string ParseLogToolOptions(const std::vector<std::string>& args, LogToolOpt
         return "--module takes a number from 0 to 99, not '" + args[i] + "'";
       }
     } else if (arg == "--samples") {
-      if (!ParseNumber(args[++i], 0, 1000000, options.samples)) {
+      if (!ParseNumber(args[++i], 0, kMaxLogSamples, options.samples)) {
         return "--samples takes a number from 0 to 1000000, not '" + args[i] + "'";
       }
     } else if (arg == "--seed") {
@@ -63,8 +128,24 @@ std::string ParseLogToolOptions(const std::vector<std::string>& args, LogToolOpt
         return "--seed takes a number from 0 to " + std::to_string(UINT64_MAX) + ", not '" +
                args[i] + "'";
       }
+    } else if (fault != nullptr) {
+      SignalFault parsed;
+      const std::string& text = args[++i];
+      // --dead is --stuck at 0; --stuck needs its count.
+      const bool countGiven = std::count(text.begin(), text.end(), ':') == 2;
+      if (!ParseFault(text, fault->kind, parsed) ||
+          (fault->kind == SignalFault::Kind::kStuck && countGiven != (arg == "--stuck"))) {
+        return arg + " takes " + fault->form + ", not '" + text + "'";
+      }
+      options.faults.push_back(parsed);
     } else {
       return "unknown argument '" + arg + "'";
+    }
+  }
+  for (const SignalFault& fault : options.faults) {
+    if (fault.kind == SignalFault::Kind::kSpike && fault.sample >= options.samples) {
+      return "--spike at sample " + std::to_string(fault.sample) + " lies beyond the log's " +
+             std::to_string(options.samples) + " samples";
     }
   }
   if (!named) {
@@ -84,5 +165,13 @@ std::string LogToolUsage() {
          "  --samples N   any number of samples, 0-1000000\n"
          "  --seed N      seed of the noise channels (default 1)\n"
          "  --if-missing  leave the file as it is when it exists already\n"
-         "  --help        this text\n";
+         "  --help        this text\n"
+         "Faults laid over a channel's signal, M the module (0: the log's first, 1: its\n"
+         "second, as tezconv's -m) and C its channel, 0-11; each may be given again, and\n"
+         "a later fault wins the samples it shares with an earlier one:\n"
+         "  --dead M:C                  every sample 0: a dead channel\n"
+         "  --stuck M:C:COUNT           every sample COUNT (0-65535): a stuck channel\n"
+         "  --spike M:C:SAMPLE[:COUNT]  sample SAMPLE alone at COUNT (default 4095)\n"
+         "  --over M:C[:COUNT]          every 1,000th sample from 0 at COUNT, 4096-65535\n"
+         "                              (default 5000): counts above 12 bits\n";
 }

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     std::printf("%s is there already; left as it is\n", options.name.c_str());
     return 0;
   }
-  const std::string log = SampleLogBytes(options.samples, options.seed);
+  const std::string log = SampleLogBytes(options.samples, options.seed, options.faults);
   if (!WriteWhole(options.name, log)) {
     std::fprintf(stderr, "make_sample_log: cannot write %s\n", options.name.c_str());
     return 1;

@@ -132,12 +132,19 @@ const char* SignalDescription(int value) {
   return kSignals[value].description;
 }
 
-std::string SampleLogBytes(int samples, std::uint64_t seed) {
+std::string SampleLogBytes(int samples, std::uint64_t seed, std::span<const SignalFault> faults) {
   std::string log;
   log.reserve(static_cast<std::size_t>(samples) * kRecordBytes);
   for (int j = 0; j < samples; ++j) {
     for (int v = 0; v < kSignalChannels; ++v) {
-      const std::uint16_t count = SignalCount(v, j, seed);
+      std::uint16_t count = SignalCount(v, j, seed);
+      for (const SignalFault& fault : faults) {
+        const bool hit =
+            fault.value == v && (fault.kind == SignalFault::Kind::kStuck ||
+                                 (fault.kind == SignalFault::Kind::kSpike && fault.sample == j) ||
+                                 (fault.kind == SignalFault::Kind::kOver && j % kOverEvery == 0));
+        count = hit ? fault.count : count;
+      }
       log += static_cast<char>(count & 0xFF);
       log += static_cast<char>(count >> 8);
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 inline constexpr int kSignalChannels = 24;     // 12 of module id, then 12 of module id + 1
@@ -17,5 +18,22 @@ std::uint16_t SignalCount(int value, int sample, std::uint64_t seed);
 // Returns a short description of the signal of `value` (0-23), such as "sine, period 1,000".
 const char* SignalDescription(int value);
 
-// Returns `samples` records of all 24 signals, each count 16-bit little-endian, nothing else.
-std::string SampleLogBytes(int samples, std::uint64_t seed);
+// A fault laid over one channel's signal, as users look for them in a quick look.
+struct SignalFault {
+  enum class Kind {
+    kStuck,  // every sample holds `count` (0: a dead channel)
+    kSpike,  // sample `sample` alone holds `count`
+    kOver,   // every 1,000th sample from 0 holds `count`, above 4,095
+  };
+  Kind kind = Kind::kStuck;
+  int value = 0;  // 12 x module position + channel, 0-23
+  std::uint16_t count = 0;
+  int sample = 0;
+};
+
+inline constexpr int kOverEvery = 1000;
+
+// Returns `samples` records of all 24 signals, each count 16-bit little-endian, nothing else; with
+// `faults` laid over their channels in their order, so that a later fault wins a sample.
+std::string SampleLogBytes(int samples, std::uint64_t seed,
+                           std::span<const SignalFault> faults = {});

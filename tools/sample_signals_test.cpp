@@ -101,4 +101,33 @@ TEST(SampleSignals, ALogOfNoSamplesIsEmpty) {
   EXPECT_EQ(SampleLogBytes(1000, kSeed).size(), 48000U);
 }
 
+TEST(SampleSignals, FaultsChangeTheirChannelOnlyAndTheLastWins) {
+  using Kind = SignalFault::Kind;
+  const SignalFault faults[] = {
+      {Kind::kStuck, 14, 0, 0},         // module 1 ch 2 dead
+      {Kind::kSpike, 14, 65535, 1234},  // then one sample of it high
+      {Kind::kStuck, 4, 3000, 0},       // module 0 ch 4 stuck
+      {Kind::kOver, 21, 5000, 0},       // module 1 ch 9 above 12 bits every 1,000th sample
+      {Kind::kSpike, 1, 4095, 0},       // module 0 ch 1 at its first sample
+  };
+  const std::string plain = SampleLogBytes(3001, kSeed);
+  const std::string faulty = SampleLogBytes(3001, kSeed, faults);
+  ASSERT_EQ(faulty.size(), plain.size());
+  for (int j = 0; j < 3001; ++j) {
+    for (int v = 0; v < kSignalChannels; ++v) {
+      int expected = CountInBytes(plain, j, v);
+      if (v == 14) {
+        expected = j == 1234 ? 65535 : 0;
+      } else if (v == 4) {
+        expected = 3000;
+      } else if (v == 21 && j % 1000 == 0) {
+        expected = 5000;
+      } else if (v == 1 && j == 0) {
+        expected = 4095;
+      }
+      ASSERT_EQ(CountInBytes(faulty, j, v), expected) << j << " " << v;
+    }
+  }
+}
+
 }  // namespace

@@ -28,10 +28,13 @@ struct ProgramOptions {
   std::vector<std::string> arguments = {};
   // More environment variables, "NAME=value".
   std::vector<std::string> environment = {};
-  // Polled while the program runs; `interruptSignals` go to it, one right after the other, once
-  // this returns true (two of a kind would merge while the first is pending).
+  // Polled while the program runs; `interruptSignals` go to it, a millisecond apart, once this
+  // returns true.
   std::function<bool()> interruptWhen = {};
   std::vector<int> interruptSignals = {SIGINT};
+  // RLIMIT_AS and RLIMIT_STACK for the child, in bytes; 0 to leave them.
+  unsigned long long addressSpaceLimit = 0;
+  unsigned long long stackLimit = 0;
   // RLIMIT_NOFILE for the child, soft and hard; 0 keeps the test's own.
   unsigned long long descriptorSoftLimit = 0;
   unsigned long long descriptorHardLimit = 0;

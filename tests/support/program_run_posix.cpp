@@ -78,6 +78,14 @@ std::vector<char*> ArgumentVector(const ProgramOptions& options) {
       _exit(126);
     }
   }
+  if (options.stackLimit != 0) {
+    const rlimit limit{options.stackLimit, options.stackLimit};
+    setrlimit(RLIMIT_STACK, &limit);
+  }
+  if (options.addressSpaceLimit != 0) {
+    const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
+    setrlimit(RLIMIT_AS, &limit);
+  }
   if (options.unprivileged && geteuid() == 0) {
     // Opened while still root: nobody may not be able to reach the build tree.
     const int program = open(TEZCONV_PATH, O_RDONLY | O_CLOEXEC);
@@ -140,8 +148,11 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const ProgramOp
       break;
     }
     if (!interrupted && options.interruptWhen && options.interruptWhen()) {
-      for (const int number : options.interruptSignals) {
-        kill(child, number);
+      for (std::size_t sent = 0; sent < options.interruptSignals.size(); ++sent) {
+        if (sent != 0) {
+          usleep(1000);
+        }
+        kill(child, options.interruptSignals[sent]);
       }
       interrupted = true;
     }

@@ -20,6 +20,9 @@ struct RgbImage {
 // messages (or why it could not run).
 std::string XmlProblems(const std::string& document);
 
+// Returns the PNG file at `path` as RGB onto white, or none with the reason in `*problem`.
+std::optional<RgbImage> ReadPng(const std::string& path, std::string* problem);
+
 // Returns `svg` rendered by rsvg-convert at its own size onto white, or none (with the reason in
 // `*problem`) when it could not be rendered or read back.
 std::optional<RgbImage> RenderSvg(const std::string& svg, std::string* problem);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct TerminalOptions {
   // Standard input comes from this file; empty for the terminal itself.
@@ -20,6 +21,8 @@ struct TerminalOptions {
   // it (a process group without such a parent is orphaned, and the system ignores its stops), and
   // only so can another group take the foreground (GiveForegroundWithin).
   bool asJob = false;
+  // The program's arguments; none for the dialogue run.
+  std::vector<std::string> arguments = {};
 };
 
 struct TerminalRun {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "terminal_run.h"
 
@@ -36,7 +37,12 @@ void ForegroundToJob(int) {
   if (options.hangupIgnored) {
     signal(SIGHUP, SIG_IGN);
   }
-  execl(TEZCONV_PATH, "tezconv", static_cast<char*>(nullptr));
+  std::vector<char*> argv = {const_cast<char*>("tezconv")};
+  for (const std::string& argument : options.arguments) {
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  }
+  argv.push_back(nullptr);
+  execv(TEZCONV_PATH, argv.data());
   _exit(127);
 }
 

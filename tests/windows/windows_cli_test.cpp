@@ -225,6 +225,53 @@ void PlotOfAWideName(const fs::path& directory, std::vector<std::string>& failur
   }
 }
 
+// The messages of a wrong command line, an over-long line of a list, a name of blanks, a log of
+// one byte and an output that cannot be named, as Windows shows them.
+void MessagesSayWhatIsWrong(const fs::path& directory, std::vector<std::string>& failures) {
+  std::ofstream(directory / L"vemo00_x.txt", std::ios::binary) << FullRangeLog();
+  std::ofstream(directory / L"vemo01_one.txt", std::ios::binary) << "x";
+  std::ofstream(directory / L"list", std::ios::binary)
+      << std::string(40000, 'a') << "\r\n  \r\nvemo01_one.txt\r\n";
+  fs::create_directories(directory / L"out" / L"vemo00_x.csv");
+  struct Message {
+    std::vector<std::wstring> arguments;
+    DWORD exitCode;
+    std::string errors;  // its start
+  };
+  const Message messages[] = {
+      {{L"convert", L"-q", L"-j", L"010", L"vemo00_x.txt"}, 0, ""},
+      {{L"convert", L"-j", L"0x10", L"vemo00_x.txt"},
+       2,
+       "tezconv: --jobs: '0x10' is not a whole number of jobs 1-256\n"},
+      {{L"convert", L"-m", L"0", L"-m", L"1", L"vemo00_x.txt"},
+       2,
+       "tezconv: --module is given twice; it takes one value\n"},
+      {{L"-V"}, 2, "tezconv: unknown option '-V'\n"},
+      {{L"-q", L"convert", L"vemo00_x.txt"},
+       2,
+       "tezconv: options follow the command: tezconv convert -q ...\n"},
+      {{L"info", L"-q", L"--files-from", L"list"},
+       1,
+       "tezconv: list: line 1 is longer than a path can be: 40,000 bytes, starting " +
+           std::string(40, 'a') + "...\ntezconv: \\x20\\x20: "},
+      {{L"convert", L"-q", L"-o", L"out", L"vemo00_x.txt"},
+       1,
+       "tezconv: vemo00_x.txt: cannot name out\\vemo00_x.csv: a directory has that name\n"},
+  };
+  for (const Message& message : messages) {
+    const CliRun run = Run(directory, message.arguments);
+    const std::string shown = Utf8(message.arguments.back());
+    Expect(run.exitCode == message.exitCode,
+           shown + ": exit status " + std::to_string(run.exitCode) + ": " + run.errors, failures);
+    Expect(message.errors.empty() ? run.errors.empty() : run.errors.rfind(message.errors, 0) == 0,
+           shown + ": " + run.errors, failures);
+  }
+  const CliRun one = Run(directory, {L"info", L"-q", L"--files-from", L"list"});
+  Expect(one.errors.find("tezconv: vemo01_one.txt: its size is 1 byte, less than one sample") !=
+             std::string::npos,
+         "a log of one byte: " + one.errors, failures);
+}
+
 struct Case {
   const char* name;
   Check check;
@@ -256,9 +303,13 @@ void OutputsIntoTheDriveRoot(const fs::path& directory, std::vector<std::string>
 }
 
 const Case kCases[] = {
-    {"cli_csv_wide_name", CsvOfAWideName},   {"cli_slots", SlotsAsTheDialogueWrites},
-    {"cli_failures", FailuresAndExitStatus}, {"cli_info", InfoOfAWideName},
-    {"cli_plot", PlotOfAWideName},           {"cli_drive_root", OutputsIntoTheDriveRoot},
+    {"cli_csv_wide_name", CsvOfAWideName},
+    {"cli_slots", SlotsAsTheDialogueWrites},
+    {"cli_failures", FailuresAndExitStatus},
+    {"cli_info", InfoOfAWideName},
+    {"cli_plot", PlotOfAWideName},
+    {"cli_messages", MessagesSayWhatIsWrong},
+    {"cli_drive_root", OutputsIntoTheDriveRoot},
 };
 
 }  // namespace

@@ -1,0 +1,11 @@
+#include <climits>
+
+#include "longest_path.h"
+
+std::size_t LongestPathUnits() {
+  return PATH_MAX - 1;
+}
+
+std::size_t LongestPathBytes() {
+  return LongestPathUnits();
+}
