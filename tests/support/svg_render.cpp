@@ -47,10 +47,10 @@ std::string XmlProblems(const std::string& document) {
   return messages;
 }
 
-std::optional<RgbImage> ReadPng(const std::string& png, std::string* problem) {
+std::optional<RgbImage> ReadPng(const std::string& path, std::string* problem) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, png.c_str()) == 0) {
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
     *problem = std::string("cannot read the PNG: ") + image.message;
     return std::nullopt;
   }
