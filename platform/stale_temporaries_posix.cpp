@@ -34,7 +34,7 @@ bool ReadSmallFile(const char* path, char* into, std::size_t size) {
 }
 
 // This boot of this machine and the process-id namespace the ids count in, hashed (FNV-1a) to 16
-// hexadecimal digits; "" where the system tells neither.
+// hexadecimal digits; "" where the system does not tell both.
 std::string MachineHash() {
   char boot[64];
   char space[64];
