@@ -55,7 +55,7 @@ bool EndsWith(const TezString& name, const char* ending) {
 bool IsLogFileName(const TezString& name) {
   static constexpr TezChar kPrefix[] = {'v', 'e', 'm', 'o'};
   return name.size() >= 4 && std::equal(kPrefix, kPrefix + 4, name.begin()) &&
-         !EndsWith(name, ".csv") && !EndsWith(name, ".svg");
+         !EndsWith(name, ".csv") && !EndsWith(name, ".svg") && !EndsWith(name, ".parquet");
 }
 
 void AddDirectory(Listing& listing, const TezString& path) {

@@ -1,9 +1,9 @@
 // The list of logs a command works on, from its LOG arguments and its --files-from list: a
 // directory stands for the regular files directly in it whose names begin with "vemo", in name
-// order, except those ending in ".csv" or ".svg" (this program's own outputs, which no log is
-// named like). One file under one name is in the list once, however its path is written; under
-// another name (a hard link, a symbolic link) it is a log of its own. Only the names are held, so
-// that the list of 10,000 logs is small.
+// order, except those ending in ".csv", ".parquet" or ".svg" (this program's own outputs, which no
+// log is named like). One file under one name is in the list once, however its path is written;
+// under another name (a hard link, a symbolic link) it is a log of its own. Only the names are
+// held, so that the list of 10,000 logs is small.
 #pragma once
 
 #include <functional>

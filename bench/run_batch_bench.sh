@@ -3,10 +3,12 @@
 # the same rounds, with the numpy script a careful user writes (bench/batch/numpy_convert.py) and
 # with a floor program that only reads the logs and writes the same bytes, prepared beforehand
 # (bench/batch/batch_floor.cpp), once as simply as it can and once through temporaries as tezconv
-# does. Reports the medians of the rounds, their ratios against the targets, peak resident memory
-# of each call and the CSV row writer's time per value. Installs its packages and builds the bench
-# preset first. It reports and never fails on a time; it fails when a conversion fails or the
-# numpy script's files differ from tezconv's.
+# does. Beside the CSV, the same logs as Parquet files with each codec (sizes and times), the
+# sample log's Parquet file, and DuckDB summing every column over the folder of Parquet files and
+# over the folder of CSVs. Reports the medians of the rounds, their ratios against the targets,
+# peak resident memory of each call and the CSV row writer's time per value. Installs its
+# packages and builds the bench preset first. It reports and never fails on a time; it fails when
+# a conversion fails or the numpy script's files differ from tezconv's.
 #
 # Usage: bench/run_batch_bench.sh [--small] [--logs N] [--slots-logs N] [--repetitions N]
 #                                 [--dir DIR] [--build DIR]
@@ -17,8 +19,8 @@
 #   --small          8 logs, 1 for slots, 1 round: for CI, so that the benchmark cannot rot
 #   --dir DIR        where logs and outputs go (default a new directory in $TMPDIR or /tmp);
 #                    the outputs land on its file system
-#   --build DIR      a build that has tezconv, tezconv_batch_floor and bench/csv_rows_bench
-#                    (default build/bench, configured and built here)
+#   --build DIR      a build that has tezconv, make_sample_log, tezconv_batch_floor and
+#                    bench/csv_rows_bench (default build/bench, configured and built here)
 set -euo pipefail
 export LC_ALL=C
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -50,11 +52,12 @@ if [ -z "$build" ]; then
 fi
 build=$(cd "$build" && pwd)
 tezconv=$build/tezconv
+sample_log_maker=$build/make_sample_log
 floor=$build/tezconv_batch_floor
 rows_bench=$build/bench/csv_rows_bench
 # Debian's python, which has Debian's numpy.
 python=/usr/bin/python3
-for binary in "$tezconv" "$floor" "$rows_bench"; do
+for binary in "$tezconv" "$sample_log_maker" "$floor" "$rows_bench"; do
   [ -x "$binary" ] || { echo "missing $binary: run cmake --workflow --preset bench" >&2; exit 1; }
 done
 "$tezconv" convert --help >/dev/null 2>&1 ||
@@ -85,12 +88,31 @@ log_bytes=$(bytes_of "$work/logs")
 csv_bytes=$(bytes_of "$work/ref-csv")
 slots_bytes=$(bytes_of "$work/ref-slots")
 slots_disk=$(du -s --block-size=1 "$work/ref-slots" | cut -f1)
+codecs=(zstd snappy gzip none)
+declare -A parquet_bytes
+for codec in "${codecs[@]}"; do
+  "$tezconv" convert -q -f parquet --compression "$codec" -j "$threads" \
+    -o "$work/ref-parquet-$codec" "${log_files[@]}"
+  parquet_bytes[$codec]=$(bytes_of "$work/ref-parquet-$codec")
+done
+# The sample log as make_sample_log writes it, whose Parquet file is the issue's size target.
+mkdir -p "$work/sample"
+(cd "$work/sample" && "$sample_log_maker" >/dev/null)
+declare -A sample_bytes
+for codec in "${codecs[@]}"; do
+  "$tezconv" convert -q -f parquet --compression "$codec" -o "$work/sample/$codec" \
+    "$work/sample/vemo00_20140302103951.txt"
+  sample_bytes[$codec]=$(bytes_of "$work/sample/$codec/vemo00_20140302103951.parquet")
+done
 
 # The measures of a round, each "name:label".
 measures=("csv_j$threads" "csv_j1")
 [ "$threads" -gt 8 ] && measures+=("csv_j8")
 measures+=("floor_j$threads" "tmpfloor_j$threads" "floor_j1")
 [ "$threads" -gt 8 ] && measures+=("floor_j8")
+for codec in "${codecs[@]}"; do
+  measures+=("pq${codec}_j$threads")
+done
 measures+=("numpy_j$threads")
 measures+=("slots_j$threads" "slotsfloor_j$threads" "slotstmpfloor_j$threads")
 
@@ -99,6 +121,7 @@ label() {
   [ "$jobs" -eq 1 ] && threads=thread
   case $1 in
     csv_*) echo "tezconv convert, CSV, -j $jobs" ;;
+    pq*) local codec=${1%%_*} && echo "tezconv convert -f parquet, ${codec#pq}, -j $jobs" ;;
     floor_*) echo "floor, CSV bytes, $jobs $threads" ;;
     numpy_*) echo "numpy script, CSV, $jobs processes" ;;
     slots_*) echo "tezconv convert -f slots, -j $jobs" ;;
@@ -116,6 +139,11 @@ run_measure() {
   case $name in
     csv_*) command=("$tezconv" convert -q -j "$jobs" -o "$out" "${log_files[@]}") ;;
     slots_*) command=("$tezconv" convert -q -f slots -j "$jobs" -o "$out" "${slot_files[@]}") ;;
+    pq*)
+      local codec=${name%%_*}
+      command=("$tezconv" convert -q -f parquet --compression "${codec#pq}" -j "$jobs" -o "$out"
+        "${log_files[@]}")
+      ;;
     numpy_*) command=("$python" "$root/bench/batch/numpy_convert.py" "$jobs" "$out" "${log_files[@]}") ;;
     floor_*) command=("$floor" "$jobs" "$work/ref-csv" "$out" "${log_files[@]}") ;;
     slotsfloor_*) command=("$floor" "$jobs" "$work/ref-slots" "$out" "${slot_files[@]}") ;;
@@ -207,7 +235,10 @@ echo "|---|---|---|---|---|---|"
 for name in "${measures[@]}"; do
   wall=$(median "$name" 2)
   bytes=$csv_bytes
-  case $name in slots*) bytes=$slots_bytes ;; esac
+  case $name in
+    slots*) bytes=$slots_bytes ;;
+    pq*) codec=${name%%_*} && bytes=${parquet_bytes[${codec#pq}]} ;;
+  esac
   # The floor's CPU time and memory are mostly its loading of the prepared bytes.
   case $name in
     *floor_*) cpu="-" peak="-" ;;
@@ -250,13 +281,18 @@ if [ "$threads" -ge 8 ]; then
   verdict "tezconv -j 1 / -j 8, CSV" ">= 5" "$value" "$(at_least "$value" 5)"
   echo "| floor 1 thread / 8 threads, CSV | | $(ratio floor_j1 "floor_j${eight#csv_j}") | |"
 fi
+value=$(ratio "pqzstd_j$threads" "csv_j$threads")
+verdict "tezconv -f parquet (zstd) / CSV, $threads jobs" "<= 1" "$value" "$(at_most "$value" 1)"
+value=${sample_bytes[zstd]}
+verdict "the sample log's Parquet file (zstd), bytes" "<= 2880000" "$value" \
+  "$(at_most "$value" 2880000)"
 echo "| tezconv -j 1 / -j $threads, CSV | | $(ratio csv_j1 "csv_j$threads") | |"
 echo "| floor 1 thread / $threads threads, CSV | | $(ratio floor_j1 "floor_j$threads") | |"
 verdict "CSV row writer, ns per value (24 channels)" "<= 2" "$ns_per_value" \
   "$(at_most "$ns_per_value" 2)"
 for name in "${measures[@]}"; do
   case $name in
-    csv_* | slots_*)
+    csv_* | slots_* | pqzstd_*)
       # A call runs no more jobs than it has logs.
       jobs=${name##*_j}
       count=$logs
@@ -268,5 +304,38 @@ for name in "${measures[@]}"; do
       ;;
   esac
 done
+echo
+echo "| Parquet codec | the set, MB | / the logs | / the CSVs | the sample log's file, bytes |"
+echo "|---|---|---|---|---|"
+for codec in "${codecs[@]}"; do
+  awk -v c="$codec" -v p="${parquet_bytes[$codec]}" -v l="$log_bytes" -v v="$csv_bytes" \
+    -v s="${sample_bytes[$codec]}" \
+    'BEGIN { printf "| %s | %.1f | %.3f | %.3f | %d |\n", c, p / 1e6, p / l, p / v, s }'
+done
+
+# DuckDB over the folders: every column summed, Parquet files against the same logs' CSVs. The
+# set's logs run through 100 first modules, each naming its channels after itself; linked under
+# one module's names, as one device's logs are, the folder is one table of 25 columns.
+mkdir -p "$work/duck-logs"
+for file in "${log_files[@]}"; do
+  name=${file##*/}
+  ln "$file" "$work/duck-logs/vemo00_${name#*_}"
+done
+"$tezconv" convert -q -f parquet -j "$threads" -o "$work/duck-parquet" "$work/duck-logs"
+"$tezconv" convert -q -j "$threads" -o "$work/duck-csv" "$work/duck-logs"
+rounds=$((repetitions < 3 ? 3 : repetitions))
+read -r duck_parquet duck_csv < <(node "$root/bench/batch/duckdb_sums.mjs" \
+  "$work/duck-parquet" "$work/duck-csv" "$rounds")
+echo
+echo "| DuckDB, sum of every column over the folder | s (median of $rounds) |"
+echo "|---|---|"
+echo "| Parquet files (zstd) | $duck_parquet |"
+echo "| CSVs | $duck_csv |"
+value=$(awk -v a="$duck_csv" -v b="$duck_parquet" 'BEGIN { printf "%.1f", a / b }')
+echo
+echo "| ratio | target | measured | |"
+echo "|---|---|---|---|"
+verdict "DuckDB over the CSVs / over the Parquet files" ">= 10" "$value" "$(at_least "$value" 10)"
+
 awk -v c="$(median "numpy_j$threads" 3)" -v n="$logs" \
   'BEGIN { printf "\nnumpy script: %.2f s of CPU per log\n", c / n }'

@@ -7,6 +7,7 @@
 #include "format_table.h"
 #include "info.h"
 #include "log_options.h"
+#include "parquet_codec.h"
 #include "plot.h"
 
 namespace {
@@ -70,21 +71,31 @@ void AddOptions(CLI::App& app, ConvertOptions& options) {
   app.add_option("-f,--format", options.format, FormatHelp())
       ->type_name(FormatNames())
       ->check(CLI::IsMember(formats).description(""));
-  app.add_flag("--raw", options.raw, "the CSV holds the raw counts, not the engineering values");
+  app.add_flag("--raw", options.raw, "the raw counts instead of the engineering values");
   app.add_option("--rate", options.rate,
-                 "samples per second: the CSV gains a time_s column, sample / HZ")
+                 "samples per second: a time_s column, sample / HZ (Parquet: and a time column)")
       ->type_name("HZ")
       ->check(RateProblem);
   app.add_flag("--decimal-comma", options.decimalComma,
                "';' between the CSV's fields and ',' as the decimal mark");
   app.add_flag("--no-header", options.noHeader, "no header line in the CSV");
+  std::vector<std::string> codecs;
+  std::string codecNames;
+  for (const ParquetCodec* codec : ParquetCodecs()) {
+    codecs.emplace_back(codec->name);
+    codecNames += (codecNames.empty() ? "" : "|") + std::string(codec->name);
+  }
+  app.add_option("--compression", options.compression,
+                 "the Parquet file's codec (default " + codecs.front() + ")")
+      ->type_name(codecNames)
+      ->check(CLI::IsMember(codecs).description(""));
   AddOutputDirectoryOption(app, options.outputDirectory);
   app.add_flag("--skip-existing", options.skipExisting,
                "a log whose outputs all exist is not converted again");
   app.add_flag("--partial", options.partial,
                "convert the whole samples of a log of another size than 2,880,000 bytes");
   app.footer(
-      "Outputs: DIR/<log name without its extension>.csv, or for slots "
+      "Outputs: DIR/<log name without its extension>.csv (.parquet for parquet), or for slots "
       "module<M>_ch<C>_eng_<log name> and module<M>_ch<C>_raw_<log name> per channel, M "
       "the module's own number.\nExit status: 0 when every log was converted or skipped, "
       "1 when any failed, 2 for a wrong command line.");
@@ -138,7 +149,7 @@ CommandRun DefinePlot(CLI::App& app) {
 }
 
 const Command kCommands[] = {
-    {"convert", "convert logs into CSV or the dialogue's slot files, without questions",
+    {"convert", "convert logs into CSV, Parquet or the dialogue's slot files, without questions",
      "[OPTIONS] LOG...", DefineConvert},
     {"info", "show what logs hold: size, modules, start time, each channel's figures",
      "[OPTIONS] LOG...", DefineInfo},

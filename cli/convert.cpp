@@ -92,7 +92,8 @@ TezString OutputKey(const ConvertCall& call, const LogEntry& entry) {
 unsigned FormatOptionsGiven(const ConvertOptions& options) {
   return (options.raw ? kRawOption : 0U) | (options.rate.empty() ? 0U : kRateOption) |
          (options.decimalComma ? kDecimalCommaOption : 0U) |
-         (options.noHeader ? kNoHeaderOption : 0U);
+         (options.noHeader ? kNoHeaderOption : 0U) |
+         (options.compression.empty() ? 0U : kCompressionOption);
 }
 
 }  // namespace
@@ -168,6 +169,8 @@ int RunConvert(const ConvertOptions& options) {
   settings.decimalComma = options.decimalComma;
   settings.header = !options.noHeader;
   settings.rate = options.rate.empty() ? 0.0 : ParseRate(options.rate);
+  settings.rateText = options.rate;
+  settings.compression = options.compression;
 
   BatchCommand command;
   command.logs = &options.logs;

@@ -12,6 +12,7 @@ struct ConvertOptions {
   std::string rate;  // "" for no time column
   bool decimalComma = false;
   bool noHeader = false;
+  std::string compression;      // "" for the format's default codec
   std::string outputDirectory;  // "" for the working directory
   bool skipExisting = false;
   bool partial = false;

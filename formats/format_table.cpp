@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "csv_format.h"
+#include "parquet_format.h"
 #include "slots_format.h"
 
 namespace {
@@ -14,6 +15,9 @@ const OutputFormat kFormats[] = {
      NameCsvOutputs, PrepareCsvCall, PrepareCsvScratch, WriteCsvOutput},
     {"slots", "the dialogue's two files per channel", 0, SlotOutputsMax, NameSlotOutputs,
      PrepareSlotCall, PrepareSlotScratch, WriteSlotOutput},
+    {"parquet", "typed, compressed columns", kRawOption | kRateOption | kCompressionOption,
+     ParquetOutputsMax, NameParquetOutputs, PrepareParquetCall, PrepareParquetScratch,
+     WriteParquetOutput},
 };
 
 const FormatOptionFlag kOptionFlags[] = {
@@ -21,6 +25,7 @@ const FormatOptionFlag kOptionFlags[] = {
     {kRateOption, "--rate"},
     {kDecimalCommaOption, "--decimal-comma"},
     {kNoHeaderOption, "--no-header"},
+    {kCompressionOption, "--compression"},
 };
 
 }  // namespace

@@ -16,9 +16,10 @@ std::string SourceFile(const char* name) {
 }
 
 TEST(FormatTable, NamesAndHelpFromTheRows) {
-  EXPECT_EQ(FormatNames(), "csv|slots");
+  EXPECT_EQ(FormatNames(), "csv|slots|parquet");
   EXPECT_EQ(FormatHelp(),
-            "csv: a table of the samples; slots: the dialogue's two files per channel");
+            "csv: a table of the samples; slots: the dialogue's two files per channel; parquet: "
+            "typed, compressed columns");
   EXPECT_STREQ(OutputFormats().front().name, "csv");
   EXPECT_EQ(FindOutputFormat("slots"), &OutputFormats()[1]);
   EXPECT_EQ(FindOutputFormat("xml"), nullptr);
@@ -44,19 +45,26 @@ TEST(FormatTable, TheManPageAndTheDocsListEveryFormat) {
 TEST(FormatTable, AnOptionOfOtherFormatsIsNamed) {
   const OutputFormat& csv = *FindOutputFormat("csv");
   const OutputFormat& slots = *FindOutputFormat("slots");
+  const OutputFormat& parquet = *FindOutputFormat("parquet");
   EXPECT_EQ(FormatOptionProblem(csv, kRawOption | kRateOption | kNoHeaderOption), "");
   EXPECT_EQ(FormatOptionProblem(slots, 0), "");
+  EXPECT_EQ(FormatOptionProblem(parquet, kRawOption | kRateOption | kCompressionOption), "");
   const struct {
+    const OutputFormat& format;
     unsigned given;
     const char* problem;
   } cases[] = {
-      {kRawOption, "--raw applies to the csv format only"},
-      {kRateOption | kNoHeaderOption, "--rate applies to the csv format only"},
-      {kDecimalCommaOption, "--decimal-comma applies to the csv format only"},
-      {kNoHeaderOption, "--no-header applies to the csv format only"},
+      {slots, kRawOption, "--raw applies to the csv and parquet formats only"},
+      {slots, kRateOption | kNoHeaderOption, "--rate applies to the csv and parquet formats only"},
+      {slots, kDecimalCommaOption, "--decimal-comma applies to the csv format only"},
+      {slots, kNoHeaderOption, "--no-header applies to the csv format only"},
+      {parquet, kRawOption | kDecimalCommaOption, "--decimal-comma applies to the csv format only"},
+      {parquet, kNoHeaderOption, "--no-header applies to the csv format only"},
+      {csv, kCompressionOption, "--compression applies to the parquet format only"},
+      {slots, kCompressionOption, "--compression applies to the parquet format only"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(FormatOptionProblem(slots, c.given), c.problem);
+    EXPECT_EQ(FormatOptionProblem(c.format, c.given), c.problem);
   }
 }
 

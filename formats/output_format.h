@@ -25,13 +25,16 @@ enum FormatOption : unsigned {
   kRateOption = 1U << 1,          // --rate
   kDecimalCommaOption = 1U << 2,  // --decimal-comma
   kNoHeaderOption = 1U << 3,      // --no-header
+  kCompressionOption = 1U << 4,   // --compression
 };
 
 // What the command line says about the outputs, the same for every log of the call.
 struct FormatSettings {
   std::vector<ChannelPick> columns;  // first module before second, channels ascending
   bool raw = false;
-  double rate = 0.0;  // > 0 for a time column
+  double rate = 0.0;        // > 0 for a time column
+  std::string rateText;     // the rate as written, for times computed in integers
+  std::string compression;  // a codec's name, "" for the format's default
   bool decimalComma = false;
   bool header = true;
 };

@@ -210,11 +210,11 @@ TEST(ConvertBatch, OneJobAndEightGiveTheSameFiles) {
         "vemo" + std::to_string(seed % 10) + "_" + std::to_string(seed) + ".txt";
     Put(dir.path / "logs" / name, SeededLog(seed));
   }
-  for (const char* format : {"csv", "slots"}) {
+  for (const char* format : {"csv", "slots", "parquet"}) {
     SCOPED_TRACE(format);
-    const bool csv = std::string(format) == "csv";
+    const bool oneFile = std::string(format) != "slots";
     const std::vector<std::string> common = {
-        "-q", "-f", format, "-c", csv ? "0,11" : "5", "-m", csv ? "both" : "1", "logs"};
+        "-q", "-f", format, "-c", oneFile ? "0,11" : "5", "-m", oneFile ? "both" : "1", "logs"};
     std::vector<std::string> one = common;
     one.insert(one.end(), {"-j", "1", "-o", std::string("one_") + format});
     std::vector<std::string> eight = common;
@@ -223,7 +223,7 @@ TEST(ConvertBatch, OneJobAndEightGiveTheSameFiles) {
     ASSERT_EQ(Convert(dir.path, eight).exitCode, 0);
     const auto a = FilesIn(dir.path / (std::string("one_") + format));
     const auto b = FilesIn(dir.path / (std::string("eight_") + format));
-    EXPECT_EQ(a.size(), csv ? 8U : 8U * 2);
+    EXPECT_EQ(a.size(), oneFile ? 8U : 8U * 2);
     EXPECT_TRUE(a == b);
   }
 }
@@ -297,6 +297,21 @@ TEST(ConvertFaults, AnOutputDirectoryThatCannotBeSaysWhy) {
   // Nothing made, not even where the link leads.
   EXPECT_EQ(NamesIn(dir.path), (std::set<std::string>{kLogName, "file"}));
   EXPECT_TRUE(fs::is_symlink(dir.path / "dangling"));
+}
+
+TEST(ConvertFaults, AParquetFilePastTheSizeLimitFailsItsLogAndLeavesNothing) {
+  const ScratchDirectory dir;
+  WriteBytes(dir.path / "vemo02_b.txt", FullRangeLog());
+  Put(dir.path / "out/vemo02_b.parquet", "old output");
+  ProgramOptions options;
+  options.fileSizeLimit = 100000;
+  const ProgramResult run =
+      Convert(dir.path, {"-q", "-f", "parquet", "-o", "out", "vemo02_b.txt"}, options);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors.rfind("tezconv: vemo02_b.txt: cannot write out/vemo02_b.parquet: Fi", 0), 0U)
+      << run.errors;
+  EXPECT_EQ(NamesIn(dir.path / "out"), (std::set<std::string>{"vemo02_b.parquet"}));
+  EXPECT_EQ(ReadBytes(dir.path / "out/vemo02_b.parquet"), "old output");
 }
 
 TEST(ConvertFaults, AnInterruptLeavesNoTemporary) {

@@ -272,6 +272,37 @@ void MessagesSayWhatIsWrong(const fs::path& directory, std::vector<std::string>&
          "a log of one byte: " + one.errors, failures);
 }
 
+// The Windows build's Parquet: gzip by default, none on request, zstd and snappy unknown. The
+// files' values are read back by the Linux build's readers' test; here the file is whole and
+// carries its log's name in UTF-8.
+void ParquetOfAWideName(const fs::path& directory, std::vector<std::string>& failures) {
+  std::ofstream(directory / kWideLog, std::ios::binary) << FullRangeLog();
+  const std::wstring stem = L"vemo00_\u03b1\u03b2_\u4e2d_\u0416";
+  // The default codec into out/, none into none/.
+  for (const wchar_t* codec : {L"", L"none"}) {
+    const std::wstring out = *codec != L'\0' ? codec : L"out";
+    std::vector<std::wstring> arguments = {L"convert", L"-q", L"-f", L"parquet", L"-o", out};
+    if (*codec != L'\0') {
+      arguments.insert(arguments.end(), {L"--compression", codec});
+    }
+    arguments.push_back(kWideLog);
+    const CliRun run = Run(directory, arguments);
+    Expect(run.exitCode == 0, "exit status " + std::to_string(run.exitCode) + ": " + run.errors,
+           failures);
+    const std::string file = ReadBytes(directory / out / (stem + L".parquet"));
+    Expect(file.size() > 100000 && file.rfind("PAR1", 0) == 0 && file.ends_with("PAR1") &&
+               file.find(Utf8(kWideLog)) != std::string::npos &&
+               file.find("tezconv version ") != std::string::npos,
+           "the Parquet file differs or is missing", failures);
+  }
+  for (const wchar_t* codec : {L"zstd", L"snappy"}) {
+    const CliRun usage =
+        Run(directory, {L"convert", L"-f", L"parquet", L"--compression", codec, kWideLog});
+    Expect(usage.exitCode == 2 && usage.errors.rfind("tezconv: --compression: ", 0) == 0,
+           "a codec the build lacks: " + usage.errors, failures);
+  }
+}
+
 struct Case {
   const char* name;
   Check check;
@@ -303,13 +334,10 @@ void OutputsIntoTheDriveRoot(const fs::path& directory, std::vector<std::string>
 }
 
 const Case kCases[] = {
-    {"cli_csv_wide_name", CsvOfAWideName},
-    {"cli_slots", SlotsAsTheDialogueWrites},
-    {"cli_failures", FailuresAndExitStatus},
-    {"cli_info", InfoOfAWideName},
-    {"cli_plot", PlotOfAWideName},
-    {"cli_messages", MessagesSayWhatIsWrong},
-    {"cli_drive_root", OutputsIntoTheDriveRoot},
+    {"cli_csv_wide_name", CsvOfAWideName},   {"cli_slots", SlotsAsTheDialogueWrites},
+    {"cli_failures", FailuresAndExitStatus}, {"cli_info", InfoOfAWideName},
+    {"cli_plot", PlotOfAWideName},           {"cli_messages", MessagesSayWhatIsWrong},
+    {"cli_parquet", ParquetOfAWideName},     {"cli_drive_root", OutputsIntoTheDriveRoot},
 };
 
 }  // namespace

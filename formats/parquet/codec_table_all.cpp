@@ -1,0 +1,14 @@
+#include <array>
+
+#include "codecs.h"
+
+namespace {
+
+const std::array<const ParquetCodec*, 4> kCodecs = {&kZstdCodec, &kSnappyCodec, &kGzipCodec,
+                                                    &kUncompressedCodec};
+
+}  // namespace
+
+std::span<const ParquetCodec* const> ParquetCodecs() {
+  return kCodecs;
+}

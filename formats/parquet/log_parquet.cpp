@@ -1,0 +1,132 @@
+#include "log_parquet.h"
+
+#include <charconv>
+
+#include "log_layout.h"
+#include "slots.h"
+
+namespace {
+
+constexpr std::size_t kCodes = 65536;
+
+std::string RateText(double rate) {
+  char text[32];
+  const std::to_chars_result result = std::to_chars(text, text + sizeof text, rate);
+  return {text, result.ptr};
+}
+
+void DescribeTimes(const LogParquetInput& input, const LogParquetFormat& format,
+                   LogParquetBuffers& buffers) {
+  const auto rows = static_cast<std::size_t>(input.samples);
+  buffers.seconds.resize(rows);
+  for (std::size_t sample = 0; sample < rows; ++sample) {
+    buffers.seconds[sample] = static_cast<double>(sample) / format.rate;
+  }
+  buffers.times.clear();
+  buffers.present.assign(rows, 0);
+  const std::optional<std::int64_t> start =
+      input.start ? StartNanoseconds(*input.start) : std::nullopt;
+  if (start) {
+    for (std::size_t sample = 0; sample < rows; ++sample) {
+      const std::optional<std::int64_t> offset =
+          SampleOffsetNanoseconds(static_cast<std::int64_t>(sample), format.decimalRate);
+      std::int64_t time = 0;
+      if (offset && !__builtin_add_overflow(*start, *offset, &time)) {
+        buffers.times.push_back(time);
+        buffers.present[sample] = 1;
+      }
+    }
+  }
+  ParquetFile& file = buffers.file;
+  file.columns.push_back(
+      MakeColumn("time_s", ParquetType::kDouble, std::span<const double>(buffers.seconds)));
+  ParquetColumn time =
+      MakeColumn("time", ParquetType::kInt64, std::span<const std::int64_t>(buffers.times));
+  time.annotation = ParquetAnnotation::kTimestampNanosLocal;
+  time.optional = true;
+  time.present = buffers.present;
+  time.delta = true;
+  file.columns.push_back(std::move(time));
+}
+
+void DescribeMetadata(const LogParquetInput& input, const LogParquetFormat& format,
+                      ParquetFile& file) {
+  file.metadata.clear();
+  file.metadata.emplace_back("tezconv.log", input.name);
+  file.metadata.emplace_back("tezconv.first_module", std::to_string(input.id));
+  if (input.start) {
+    file.metadata.emplace_back("tezconv.start", FormatLogStart(*input.start, 'T'));
+  }
+  file.metadata.emplace_back("tezconv.samples", std::to_string(input.samples));
+  file.metadata.emplace_back("tezconv.complete", input.complete ? "true" : "false");
+  file.metadata.emplace_back("tezconv.scale", "value = count * 500 / 4095");
+  if (format.rate > 0.0) {
+    file.metadata.emplace_back("tezconv.rate", RateText(format.rate));
+  }
+}
+
+}  // namespace
+
+void BuildLogParquetTables(LogParquetTables& tables) {
+  tables.engineering.resize(kCodes);
+  tables.counts.resize(kCodes);
+  for (std::size_t count = 0; count < kCodes; ++count) {
+    tables.engineering[count] = ScaleToEngineering(static_cast<std::uint16_t>(count));
+    tables.counts[count] = static_cast<std::int32_t>(count);
+  }
+}
+
+const ParquetFile& DescribeLogParquet(const LogParquetInput& input, const LogParquetFormat& format,
+                                      const LogParquetTables& tables, LogParquetBuffers& buffers) {
+  ParquetFile& file = buffers.file;
+  const auto rows = static_cast<std::size_t>(input.samples);
+  file.rows = input.samples;
+  file.codec = format.codec;
+  file.createdBy = format.createdBy;
+  file.columns.clear();
+
+  buffers.samples.resize(rows);
+  for (std::size_t sample = 0; sample < rows; ++sample) {
+    buffers.samples[sample] = static_cast<std::int32_t>(sample);
+  }
+  // The sample numbers and the times step evenly: a few bytes a block of 128 as deltas.
+  ParquetColumn sample =
+      MakeColumn("sample", ParquetType::kInt32, std::span<const std::int32_t>(buffers.samples));
+  sample.delta = true;
+  file.columns.push_back(std::move(sample));
+  if (format.rate > 0.0) {
+    DescribeTimes(input, format, buffers);
+  }
+
+  // The channels' counts, a block of samples at a time: the block's records stay in the nearest
+  // cache while each column takes its counts from them.
+  const std::size_t channels = input.columns.size();
+  buffers.codes.resize(rows * channels);
+  std::uint16_t* codes = buffers.codes.data();
+  constexpr std::size_t kBlockSamples = 256;
+  for (std::size_t first = 0; first < rows; first += kBlockSamples) {
+    const std::size_t end = first + kBlockSamples < rows ? first + kBlockSamples : rows;
+    for (std::size_t k = 0; k < channels; ++k) {
+      const std::uint8_t* value =
+          input.log + 2 * ValueIndex(0, input.columns[k].position, input.columns[k].channel);
+      std::uint16_t* column = codes + k * rows;
+      for (std::size_t sample = first; sample < end; ++sample) {
+        column[sample] = CountAt(value + sample * kSampleBytes, 0);
+      }
+    }
+  }
+  for (std::size_t k = 0; k < channels; ++k) {
+    const CsvColumn& column = input.columns[k];
+    std::string name =
+        "module" + std::to_string(column.module) + "_ch" + std::to_string(column.channel);
+    ParquetColumn channel = format.raw ? MakeColumn(std::move(name), ParquetType::kInt32,
+                                                    std::span<const std::int32_t>(tables.counts))
+                                       : MakeColumn(std::move(name), ParquetType::kFloat,
+                                                    std::span<const float>(tables.engineering));
+    channel.annotation = format.raw ? ParquetAnnotation::kUint16 : ParquetAnnotation::kNone;
+    channel.codes = std::span<const std::uint16_t>(codes + k * rows, rows);
+    file.columns.push_back(std::move(channel));
+  }
+  DescribeMetadata(input, format, file);
+  return file;
+}

@@ -1,0 +1,29 @@
+// The compression codecs of Parquet pages that this build has: zstd, snappy, gzip and none where
+// Debian's libraries are, gzip and none in the Windows build (MinGW has zlib only). CMake picks
+// the table file that lists them, so a codec missing from a build is an unknown name there.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+// A codec's library state kept from page to page (zstd's context), made on first use.
+struct CodecContext {
+  std::unique_ptr<void, void (*)(void*)> state{nullptr, nullptr};
+};
+
+struct ParquetCodec {
+  std::string_view name;  // as the command line takes it: "zstd", "snappy", "gzip", "none"
+  std::int32_t id = 0;    // the format's CompressionCodec number
+  // Appends `input` compressed to `out`; returns false when the library fails (out of memory).
+  bool (*compress)(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& out,
+                   CodecContext& context) = nullptr;
+};
+
+// Returns the codecs of this build, the default first.
+std::span<const ParquetCodec* const> ParquetCodecs();
+
+// Returns the codec named `name`, or nullptr when this build has none of that name.
+const ParquetCodec* FindParquetCodec(std::string_view name);

@@ -1,0 +1,122 @@
+#include "parquet_format.h"
+
+#include <new>
+
+#include "log_parquet.h"
+#include "native_text.h"
+#include "output_names.h"
+
+namespace {
+
+struct ParquetShared {
+  LogParquetFormat format;
+  LogParquetTables tables;
+};
+
+struct ParquetOwn {
+  LogParquetBuffers buffers;
+  ParquetScratch scratch;
+  std::vector<CsvColumn> columns;
+};
+
+}  // namespace
+
+std::size_t ParquetOutputsMax(const FormatSettings&) {
+  return 1;
+}
+
+void NameParquetOutputs(const FormatSettings&, const TezString& logName, std::uint16_t,
+                        std::vector<TezString>& names) {
+  names.clear();
+  names.push_back(NameWithExtension(logName, "parquet"));
+}
+
+bool PrepareParquetCall(FormatCall& call) {
+  const FormatSettings& settings = call.settings;
+  try {
+    auto shared = std::make_shared<ParquetShared>();
+    LogParquetFormat& format = shared->format;
+    format.raw = settings.raw;
+    format.rate = settings.rate;
+    if (settings.rate > 0.0) {
+      // The command line has taken the text as a rate already.
+      format.decimalRate = DecimalRateFromText(settings.rateText).value_or(DecimalRate{1, 0});
+    }
+    // The command line takes only the names of this build's codecs; none given, the default.
+    format.codec = settings.compression.empty() ? ParquetCodecs().front()
+                                                : FindParquetCodec(settings.compression);
+    if (format.codec == nullptr) {
+      format.codec = ParquetCodecs().front();
+    }
+    format.createdBy = "tezconv version " TEZCONV_VERSION;
+    BuildLogParquetTables(shared->tables);
+    call.shared = std::move(shared);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool PrepareParquetScratch(const FormatCall& call, FormatScratch& scratch) {
+  try {
+    const auto rows = static_cast<std::size_t>(kSampleCount);
+    auto own = std::make_shared<ParquetOwn>();
+    own->columns.reserve(call.settings.columns.size());
+    // Room for a whole log's columns, so that no log allocates.
+    own->buffers.samples.reserve(rows);
+    own->buffers.seconds.reserve(rows);
+    own->buffers.times.reserve(rows);
+    own->buffers.present.reserve(rows);
+    own->buffers.codes.reserve(rows * call.settings.columns.size());
+    own->scratch.page.reserve(rows * sizeof(double) + 64);
+    own->scratch.compressed.reserve(rows * sizeof(double) + 64);
+    own->scratch.indices.reserve(rows);
+    own->scratch.ranks.reserve(65536);
+    own->scratch.seen.resize(65536);
+    scratch.own = std::move(own);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool WriteParquetOutput(const FormatCall& call, FormatScratch& scratch, const LogToWrite& log,
+                        std::size_t, OutputSink& sink, std::string& reason) {
+  const auto& shared = *static_cast<const ParquetShared*>(call.shared.get());
+  auto& own = *static_cast<ParquetOwn*>(scratch.own.get());
+  own.columns.clear();  // within the room reserved: no allocation
+  for (const ChannelPick& column : log.columns) {
+    own.columns.push_back({column.position, column.channel,
+                           std::uint32_t{log.id} + static_cast<std::uint32_t>(column.position)});
+  }
+  ParquetWriteResult result = ParquetWriteResult::kOutOfMemory;
+  try {
+    LogParquetInput input;
+    input.log = log.bytes.data();
+    input.samples = log.samples;
+    input.complete = log.size == kLogBytes;
+    input.name = NameBytes(log.name);
+    input.id = log.id;
+    input.start = log.start;
+    input.columns = own.columns;
+    const ParquetFile& file = DescribeLogParquet(input, shared.format, shared.tables, own.buffers);
+    result = WriteParquetFile(file, own.scratch, [&](const void* data, std::size_t size) {
+      return AppendToSink(sink, std::string_view(static_cast<const char*>(data), size), reason);
+    });
+  } catch (const std::bad_alloc&) {
+    result = ParquetWriteResult::kOutOfMemory;
+  }
+  switch (result) {
+    case ParquetWriteResult::kWritten:
+      return true;
+    case ParquetWriteResult::kSinkFailed:
+      return false;  // the sink has said why
+    case ParquetWriteResult::kOutOfMemory:
+      reason = "no memory for its Parquet file";
+      return false;
+    case ParquetWriteResult::kInvalid:
+      break;
+  }
+  reason = "its Parquet file cannot be made";
+  return false;
+}
