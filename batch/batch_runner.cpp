@@ -34,6 +34,7 @@ struct Batch {
   OutputDirectory directory;
   bool withDirectory = false;
   std::vector<LogEntry> logs;
+  std::vector<RemovedLog> removed;  // for the command's end alone
   LogIdentities logIdentities;
   std::vector<BatchWorker> workers;
   LogOrder order;
@@ -143,14 +144,31 @@ void Tally(Batch& batch, const LogOutcome& outcome) {
   }
 }
 
+// The command's end sees the logs taken out before the batch too, failed at their places.
 void End(Batch& batch) {
+  std::vector<LogOutcome> removedOutcomes;
+  removedOutcomes.reserve(batch.removed.size());
+  for (const RemovedLog& log : batch.removed) {
+    removedOutcomes.push_back(FailedLog(log.reason));
+  }
   std::vector<LogRecord> records;
-  records.reserve(batch.logs.size());
-  for (std::size_t i = 0; i < batch.logs.size(); ++i) {
-    records.push_back({batch.logs[i], LogName(batch.logs[i].path), batch.order.outcomes[i]});
+  records.reserve(batch.logs.size() + batch.removed.size());
+  std::size_t kept = 0;
+  std::size_t removed = 0;
+  while (kept < batch.logs.size() || removed < batch.removed.size()) {
+    if (removed < batch.removed.size() && batch.removed[removed].place == records.size()) {
+      const LogEntry& entry = batch.removed[removed].entry;
+      records.push_back({entry, LogName(entry.path), removedOutcomes[removed]});
+      ++removed;
+    } else {
+      const LogEntry& entry = batch.logs[kept];
+      records.push_back({entry, LogName(entry.path), batch.order.outcomes[kept]});
+      ++kept;
+    }
   }
   BatchEnd end{records, batch.withDirectory ? &batch.directory : nullptr, batch.reporter};
   batch.command.atEnd(end);
+  batch.tally.files.fetch_add(end.files, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -200,7 +218,11 @@ int RunBatch(const BatchCommand& command) {
     batch.logIdentities = IdentitiesOf(batch.logs);
   }
   if (command.outputKey) {
-    RemoveOutputClashes(batch.logs, command.outputKey, batch.reporter);
+    std::vector<RemovedLog> removed =
+        RemoveOutputClashes(batch.logs, command.outputKey, batch.reporter);
+    if (command.atEnd) {
+      batch.removed = std::move(removed);
+    }
   }
   batch.tally.logs = batch.logs.size();
   batch.order.outcomes.resize(batch.logs.size());

@@ -54,7 +54,8 @@ struct LogOutcome {
   std::any kept;            // what the command keeps of the log for its end
 };
 
-// A log's outcome as the command's end sees it, in the order the logs were given.
+// A log's outcome as the command's end sees it, in the order the logs were given; a log that a
+// clash took out before the batch is there too, failed with its reason.
 struct LogRecord {
   const LogEntry& entry;
   TezString name;  // the last component of its path
@@ -66,6 +67,7 @@ struct BatchEnd {
   std::span<const LogRecord> records;
   OutputDirectory* directory;  // null when the command writes no files
   Reporter& reporter;
+  std::size_t files = 0;  // outputs the end wrote, counted in the summary with the logs'
 };
 
 struct BatchCommand {

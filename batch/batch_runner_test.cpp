@@ -111,8 +111,9 @@ TEST(RunBatch, AWantOfMemoryFailsItsLogAndTheCallGoesOn) {
     for (const std::string& line : seen.ended) {
       failed += line.ends_with(" 1 no memory for it") ? 1 : 0;
     }
-    // Each worker that could not be prepared failed its log and tried again at its next one.
-    EXPECT_EQ(failed, calls.load() / 2);
+    // Each worker that could not be prepared failed its log and tried again at its next one: the
+    // even calls (the first is call 0) fail.
+    EXPECT_EQ(failed, (calls.load() + 1) / 2);
     EXPECT_GT(failed, 0);
   }
 }

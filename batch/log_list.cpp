@@ -25,6 +25,7 @@ constexpr std::size_t kLineStartShown = 40;
 struct Listing {
   std::vector<LogEntry>& logs;
   Reporter& reporter;
+  const std::vector<NameFilter>& nameFilters;
   // The identities and names listed so far: a log's outputs are named after its name, so one
   // file under two names is two logs.
   std::set<std::tuple<std::uint64_t, std::uint64_t, TezString>> seen;
@@ -55,7 +56,8 @@ bool EndsWith(const TezString& name, const char* ending) {
 bool IsLogFileName(const TezString& name) {
   static constexpr TezChar kPrefix[] = {'v', 'e', 'm', 'o'};
   return name.size() >= 4 && std::equal(kPrefix, kPrefix + 4, name.begin()) &&
-         !EndsWith(name, ".csv") && !EndsWith(name, ".svg") && !EndsWith(name, ".parquet");
+         !EndsWith(name, ".csv") && !EndsWith(name, ".csv.gz") && !EndsWith(name, ".csv.zst") &&
+         !EndsWith(name, ".svg") && !EndsWith(name, ".parquet");
 }
 
 void AddDirectory(Listing& listing, const TezString& path) {
@@ -65,7 +67,8 @@ void AddDirectory(Listing& listing, const TezString& path) {
        entry.increment(error)) {
     const TezString name = entry->path().filename().native();
     std::error_code statusError;
-    if (IsLogFileName(name) && entry->is_regular_file(statusError)) {
+    if (NameTaken(listing.nameFilters, NameBytes(name), IsLogFileName(name)) &&
+        entry->is_regular_file(statusError)) {
       names.push_back(name);
     }
   }
@@ -96,7 +99,7 @@ TezString LogName(const TezString& path) {
 
 std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter) {
   std::vector<LogEntry> logs;
-  Listing listing{logs, reporter, {}, {}};
+  Listing listing{logs, reporter, options.nameFilters, {}, {}};
   for (const std::string& log : options.logs) {
     AddPath(listing, NativeName(log));
   }
@@ -132,9 +135,10 @@ std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter) {
   return logs;
 }
 
-void RemoveOutputClashes(std::vector<LogEntry>& logs,
-                         const std::function<TezString(const LogEntry&)>& outputKey,
-                         Reporter& reporter) {
+std::vector<RemovedLog> RemoveOutputClashes(
+    std::vector<LogEntry>& logs, const std::function<TezString(const LogEntry&)>& outputKey,
+    Reporter& reporter) {
+  std::vector<RemovedLog> removed;
   std::map<TezString, std::size_t> first;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < logs.size(); ++i) {
@@ -145,9 +149,10 @@ void RemoveOutputClashes(std::vector<LogEntry>& logs,
       const TezString& earlier = logs[at->second].path;
       // Names that differ only in their extension clash too (vemo07.txt, vemo07.dat).
       const bool sameName = LogName(earlier) == LogName(logs[i].path);
-      ReportFailure(reporter, NameBytes(logs[i].path),
-                    "its outputs would replace those of " + EscapedName(NameBytes(earlier)) +
-                        (sameName ? ", a log of the same name" : ""));
+      std::string reason = "its outputs would replace those of " + EscapedName(NameBytes(earlier)) +
+                           (sameName ? ", a log of the same name" : "");
+      ReportFailure(reporter, NameBytes(logs[i].path), reason);
+      removed.push_back({i, std::move(logs[i]), std::move(reason)});
       continue;
     }
     if (kept != i) {
@@ -156,6 +161,7 @@ void RemoveOutputClashes(std::vector<LogEntry>& logs,
     ++kept;
   }
   logs.resize(kept);
+  return removed;
 }
 
 LogIdentities IdentitiesOf(const std::vector<LogEntry>& logs) {

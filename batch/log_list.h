@@ -1,9 +1,10 @@
 // The list of logs a command works on, from its LOG arguments and its --files-from list: a
 // directory stands for the regular files directly in it whose names begin with "vemo", in name
-// order, except those ending in ".csv", ".parquet" or ".svg" (this program's own outputs, which no
-// log is named like). One file under one name is in the list once, however its path is written;
-// under another name (a hard link, a symbolic link) it is a log of its own. Only the names are
-// held, so that the list of 10,000 logs is small.
+// order, except those ending in ".csv", ".csv.gz", ".csv.zst", ".parquet" or ".svg" (this
+// program's own outputs, which no log is named like), as --include and --exclude leave them (see
+// name_filter.h); a file named itself is taken whatever its name. One file under one name is in
+// the list once, however its path is written; under another name (a hard link, a symbolic link)
+// it is a log of its own. Only the names are held, so that the list of 10,000 logs is small.
 #pragma once
 
 #include <functional>
@@ -27,12 +28,20 @@ struct LogEntry {
 // is reported to `reporter` as failed.
 std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter);
 
+// A log taken out of the list before the batch: its place in the list as given, and why.
+struct RemovedLog {
+  std::size_t place = 0;
+  LogEntry entry;
+  std::string reason;
+};
+
 // Removes from `logs` each that `outputKey` gives the same key as an earlier log, reporting it as
 // failed: its outputs would take that log's names. A log whose key is "" claims no names (one
 // that will fail anyway, so that the CSV beside a log, named like it, takes nothing from it).
-void RemoveOutputClashes(std::vector<LogEntry>& logs,
-                         const std::function<TezString(const LogEntry&)>& outputKey,
-                         Reporter& reporter);
+// Returns the logs removed, in their order.
+std::vector<RemovedLog> RemoveOutputClashes(
+    std::vector<LogEntry>& logs, const std::function<TezString(const LogEntry&)>& outputKey,
+    Reporter& reporter);
 
 // The files that the logs of a call are, each with the path it was listed by, so that no output
 // replaces any of them; some 100 bytes a log.

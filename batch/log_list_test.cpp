@@ -88,7 +88,7 @@ TEST(RemoveOutputClashes, TheLaterOfTwoLogsOfOneNameFails) {
     logs[i].path = paths[i];
   }
   Reporter reporter;
-  RemoveOutputClashes(
+  const std::vector<RemovedLog> removed = RemoveOutputClashes(
       logs, [](const LogEntry& entry) { return entry.path == "bad" ? "" : LogName(entry.path); },
       reporter);
   ASSERT_EQ(logs.size(), 3U);
@@ -96,6 +96,14 @@ TEST(RemoveOutputClashes, TheLaterOfTwoLogsOfOneNameFails) {
   EXPECT_EQ(logs[1].path, "x/vemo2.txt");
   EXPECT_EQ(logs[2].path, "bad");
   EXPECT_EQ(reporter.failures, 2U);
+  // The removed ones at their places in the list given, each with the reason reported.
+  ASSERT_EQ(removed.size(), 2U);
+  EXPECT_EQ(removed[0].place, 1U);
+  EXPECT_EQ(removed[0].entry.path, "y/vemo1.txt");
+  EXPECT_EQ(removed[1].place, 3U);
+  EXPECT_EQ(removed[1].entry.path, "z/vemo1.txt");
+  EXPECT_EQ(removed[1].reason,
+            "its outputs would replace those of x/vemo1.txt, a log of the same name");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The options that every command reading logs shares: the logs (LOG..., --files-from), the
-// modules and channels (-m, -c), the jobs (-j) and -q; and their texts' parsers. The parser
-// learns of them in command_table.cpp.
+// The options that every command reading logs shares: the logs (LOG..., --files-from, and
+// --include / --exclude for a directory's entries), the modules and channels (-m, -c), the jobs
+// (-j) and -q; and their texts' parsers. The parser learns of them in command_table.cpp.
 #pragma once
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "log_layout.h"
+#include "name_filter.h"
 
 inline constexpr unsigned kJobsMax = 256;
 
@@ -16,6 +17,7 @@ struct LogOptions {
   std::vector<std::string> logs;  // LOG arguments, as given (see native_text.h)
   std::string filesFrom;          // --files-from, "" for none, "-" for standard input
   bool filesFromGiven = false;
+  std::vector<NameFilter> nameFilters;  // --include and --exclude, in the order given
   std::string modules = "both";
   std::string channels = "all";
   unsigned jobs = 0;  // 0: the machine's hardware threads

@@ -7,7 +7,7 @@
 # packages; does nothing when everything is there.
 set -euo pipefail
 packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev libbenchmark-dev
-  python3 python3-numpy time libzstd-dev libsnappy-dev zlib1g-dev nodejs)
+  python3 python3-numpy time libzstd-dev libsnappy-dev zlib1g-dev zstd nodejs)
 # Debian's npm is a package of its own; a Node.js that brings its own (NodeSource's) needs none.
 command -v npm >/dev/null || packages+=(npm)
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -3,12 +3,14 @@
 # the same rounds, with the numpy script a careful user writes (bench/batch/numpy_convert.py) and
 # with a floor program that only reads the logs and writes the same bytes, prepared beforehand
 # (bench/batch/batch_floor.cpp), once as simply as it can and once through temporaries as tezconv
-# does. Beside the CSV, the same logs as Parquet files with each codec (sizes and times), the
-# sample log's Parquet file, and DuckDB summing every column over the folder of Parquet files and
-# over the folder of CSVs. Reports the medians of the rounds, their ratios against the targets,
-# peak resident memory of each call and the CSV row writer's time per value. Installs its
-# packages and builds the bench preset first. It reports and never fails on a time; it fails when
-# a conversion fails or the numpy script's files differ from tezconv's.
+# does. Beside the CSV, the CSV through --compress gzip and zstd (their files read back against
+# the plain ones), the same logs as Parquet files with each codec (sizes and times), the sample
+# log's Parquet file, and DuckDB summing every column over the folder of Parquet files and over
+# the folder of CSVs. Reports the medians of the rounds, their ratios against the targets, peak
+# resident memory of each call and the CSV row writer's time per value. Installs its packages
+# and builds the bench preset first. It reports and never fails on a time; it fails when a
+# conversion fails, a compressed CSV is not the CSV or the numpy script's files differ from
+# tezconv's.
 #
 # Usage: bench/run_batch_bench.sh [--small] [--logs N] [--slots-logs N] [--repetitions N]
 #                                 [--dir DIR] [--build DIR]
@@ -88,6 +90,18 @@ log_bytes=$(bytes_of "$work/logs")
 csv_bytes=$(bytes_of "$work/ref-csv")
 slots_bytes=$(bytes_of "$work/ref-slots")
 slots_disk=$(du -s --block-size=1 "$work/ref-slots" | cut -f1)
+# The compressed CSV files, read back by the codecs' own programs: the same bytes as the plain ones.
+"$tezconv" convert -q --compress gzip -j "$threads" -o "$work/ref-gzip" "${log_files[@]}"
+"$tezconv" convert -q --compress zstd -j "$threads" -o "$work/ref-zstd" "${log_files[@]}"
+for file in "$work/ref-csv"/*.csv; do
+  stem=${file##*/}
+  gzip -dc "$work/ref-gzip/$stem.gz" | cmp -s - "$file" ||
+    { echo "--compress gzip's $stem.gz is not the CSV" >&2; exit 1; }
+  zstd -qdc "$work/ref-zstd/$stem.zst" | cmp -s - "$file" ||
+    { echo "--compress zstd's $stem.zst is not the CSV" >&2; exit 1; }
+done
+gzip_bytes=$(bytes_of "$work/ref-gzip")
+zstd_bytes=$(bytes_of "$work/ref-zstd")
 codecs=(zstd snappy gzip none)
 declare -A parquet_bytes
 for codec in "${codecs[@]}"; do
@@ -106,7 +120,7 @@ for codec in "${codecs[@]}"; do
 done
 
 # The measures of a round, each "name:label".
-measures=("csv_j$threads" "csv_j1")
+measures=("csv_j$threads" "gzip_j$threads" "zstd_j$threads" "csv_j1")
 [ "$threads" -gt 8 ] && measures+=("csv_j8")
 measures+=("floor_j$threads" "tmpfloor_j$threads" "floor_j1")
 [ "$threads" -gt 8 ] && measures+=("floor_j8")
@@ -121,6 +135,8 @@ label() {
   [ "$jobs" -eq 1 ] && threads=thread
   case $1 in
     csv_*) echo "tezconv convert, CSV, -j $jobs" ;;
+    gzip_*) echo "tezconv convert --compress gzip, -j $jobs" ;;
+    zstd_*) echo "tezconv convert --compress zstd, -j $jobs" ;;
     pq*) local codec=${1%%_*} && echo "tezconv convert -f parquet, ${codec#pq}, -j $jobs" ;;
     floor_*) echo "floor, CSV bytes, $jobs $threads" ;;
     numpy_*) echo "numpy script, CSV, $jobs processes" ;;
@@ -138,6 +154,9 @@ run_measure() {
   local name=$1 jobs=${1##*_j} out=$work/out command
   case $name in
     csv_*) command=("$tezconv" convert -q -j "$jobs" -o "$out" "${log_files[@]}") ;;
+    gzip_* | zstd_*)
+      command=("$tezconv" convert -q --compress "${name%%_*}" -j "$jobs" -o "$out" "${log_files[@]}")
+      ;;
     slots_*) command=("$tezconv" convert -q -f slots -j "$jobs" -o "$out" "${slot_files[@]}") ;;
     pq*)
       local codec=${name%%_*}
@@ -225,7 +244,8 @@ echo "== batch benchmark"
 echo "Machine: $cpu, $threads hardware threads, $memory memory, Linux $(uname -r), outputs on"
 echo "$filesystem (page cache, no sync inside a call). Set: $logs logs ($(mb "$log_bytes") MB), CSV of all"
 echo "24 channels $(mb "$csv_bytes") MB; slots of all channels of $slots_logs log(s), $(mb "$slots_bytes") MB"
-echo "($(mb "$slots_disk") MB of them on disk, the rest zero tails left as holes)."
+echo "($(mb "$slots_disk") MB of them on disk, the rest zero tails left as holes). The CSV compressed:"
+echo "gzip $(mb "$gzip_bytes") MB, zstd $(mb "$zstd_bytes") MB; their rows' MB/s count the plain CSV's bytes."
 echo "Medians of $repetitions round(s); each round runs every measure once. Load average at the"
 echo "start $load, at the end $(cut -d ' ' -f 1 /proc/loadavg). The numpy script's files are byte for byte"
 echo "tezconv's."
@@ -270,6 +290,11 @@ verdict "numpy script / tezconv, CSV, $threads jobs" ">= 50" "$value" "$(at_leas
 echo "| numpy script / floor, CSV, $threads jobs | | $(ratio "numpy_j$threads" "floor_j$threads") | |"
 value=$(ratio "csv_j$threads" "floor_j$threads")
 verdict "tezconv / floor, CSV, $threads jobs" "<= 1.5" "$value" "$(at_most "$value" 1.5)"
+value=$(ratio "zstd_j$threads" "csv_j$threads")
+verdict "tezconv --compress zstd / plain CSV, $threads jobs" "<= 1.5" "$value" "$(at_most "$value" 1.5)"
+echo "| tezconv --compress gzip / plain CSV, $threads jobs | | $(ratio "gzip_j$threads" "csv_j$threads") | |"
+awk -v c="$csv_bytes" -v g="$gzip_bytes" -v z="$zstd_bytes" \
+  'BEGIN { printf "| CSV / gzip, CSV / zstd (sizes) | | %.2f, %.2f | |\n", c / g, c / z }'
 value=$(ratio "slots_j$threads" "slotsfloor_j$threads")
 verdict "tezconv / floor, slots, $threads jobs" "<= 1.5" "$value" "$(at_most "$value" 1.5)"
 echo "| tezconv / floor through temporaries, CSV, $threads jobs | | $(ratio "csv_j$threads" "tmpfloor_j$threads") | |"
@@ -292,7 +317,7 @@ verdict "CSV row writer, ns per value (24 channels)" "<= 2" "$ns_per_value" \
   "$(at_most "$ns_per_value" 2)"
 for name in "${measures[@]}"; do
   case $name in
-    csv_* | slots_* | pqzstd_*)
+    csv_* | gzip_* | zstd_* | slots_* | pqzstd_*)
       # A call runs no more jobs than it has logs.
       jobs=${name##*_j}
       count=$logs

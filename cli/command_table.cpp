@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <memory>
 
+#include "compressed_stream.h"
 #include "convert.h"
 #include "format_table.h"
 #include "info.h"
@@ -15,8 +16,8 @@ namespace {
 // Every command's options are defined here, so that the parser's library, long to compile, is
 // in this file and command_line.cpp alone.
 
-// Adds LOG..., --files-from, -m, -c, -j and -q to `app`, stored in `options`; `quietHelp` says
-// what -q leaves out.
+// Adds LOG..., --files-from, --include, --exclude, -m, -c, -j and -q to `app`, stored in `options`;
+// `quietHelp` says what -q leaves out.
 void AddLogOptions(CLI::App& app, LogOptions& options,
                    const char* quietHelp = "no progress display and no summary") {
   app.add_option("LOG", options.logs,
@@ -30,6 +31,20 @@ void AddLogOptions(CLI::App& app, LogOptions& options,
          },
          "more logs, one path a line, from FILE (- for standard input)")
       ->type_name("FILE");
+  // One list for both, in the order given: the first pattern that matches a name decides.
+  // trigger_on_parse runs the callback for each option as it is read, not for each option name
+  // after the whole line.
+  for (const bool include : {true, false}) {
+    app.add_option_function<std::string>(
+           include ? "--include" : "--exclude",
+           [&options, include](const std::string& pattern) {
+             options.nameFilters.push_back({include, pattern});
+           },
+           include ? "a directory's files named as GLOB are taken, \"vemo\" or not"
+                   : "a directory's files named as GLOB are left out (first match decides)")
+        ->type_name("GLOB")
+        ->trigger_on_parse();
+  }
   app.add_option("-m,--module", options.modules,
                  "0: the log's first module (its id), 1: its second (id + 1), or both")
       ->type_name("0|1|both")
@@ -92,13 +107,23 @@ void AddOptions(CLI::App& app, ConvertOptions& options) {
   AddOutputDirectoryOption(app, options.outputDirectory);
   app.add_flag("--skip-existing", options.skipExisting,
                "a log whose outputs all exist is not converted again");
+  app.add_flag("--update", options.update,
+               "a log is converted when an output is missing or older than the log");
+  // A build without zstd names gzip alone; zstd is then refused with its reason.
+  const bool zstd = CompressionAvailable(Compression::kZstd);
+  app.add_option("--compress", options.compress,
+                 zstd ? "the CSV compressed as it is written: <name>.csv.gz or <name>.csv.zst"
+                      : "the CSV compressed as it is written: <name>.csv.gz")
+      ->type_name(zstd ? "gzip|zstd" : "gzip")
+      ->check(CLI::IsMember({"gzip", "zstd"}).description(""));
   app.add_flag("--partial", options.partial,
                "convert the whole samples of a log of another size than 2,880,000 bytes");
-  app.footer(
-      "Outputs: DIR/<log name without its extension>.csv (.parquet for parquet), or for slots "
-      "module<M>_ch<C>_eng_<log name> and module<M>_ch<C>_raw_<log name> per channel, M "
-      "the module's own number.\nExit status: 0 when every log was converted or skipped, "
-      "1 when any failed, 2 for a wrong command line.");
+  app.footer(std::string("Outputs: DIR/<log name without its extension>.csv (") +
+             (zstd ? ".csv.gz, .csv.zst" : ".csv.gz") +
+             " with --compress; .parquet for parquet), or for slots "
+             "module<M>_ch<C>_eng_<log name> and module<M>_ch<C>_raw_<log name> per channel, M "
+             "the module's own number.\nExit status: 0 when every log was converted or skipped, "
+             "1 when any failed, 2 for a wrong command line.");
 }
 
 void AddOptions(CLI::App& app, InfoOptions& options) {

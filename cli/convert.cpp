@@ -9,6 +9,7 @@
 #include "log_layout.h"
 #include "log_name.h"
 #include "log_start.h"
+#include "output_freshness.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ LogOutcome ConvertLog(const ConvertCall& call, BatchLog& batchLog) {
   log.columns = call.formatCall.settings.columns;
   std::vector<TezString>& names = worker.outputNames;
   call.format.nameOutputs(call.formatCall.settings, log.name, log.id, names);
-  if (call.options.skipExisting && AllOutputsExist(directory, names)) {
+  if ((call.options.skipExisting && AllOutputsExist(directory, names)) ||
+      (call.options.update && OutputsUpToDate(directory.path, names, entry.path))) {
     LogOutcome skipped;
     skipped.result = LogResult::kSkipped;
     return skipped;
@@ -93,7 +95,8 @@ unsigned FormatOptionsGiven(const ConvertOptions& options) {
   return (options.raw ? kRawOption : 0U) | (options.rate.empty() ? 0U : kRateOption) |
          (options.decimalComma ? kDecimalCommaOption : 0U) |
          (options.noHeader ? kNoHeaderOption : 0U) |
-         (options.compression.empty() ? 0U : kCompressionOption);
+         (options.compression.empty() ? 0U : kCompressionOption) |
+         (options.compress.empty() ? 0U : kCompressOption);
 }
 
 }  // namespace
@@ -158,6 +161,14 @@ std::string CheckConvertOptions(const ConvertOptions& options) {
   if (!problem.empty()) {
     return problem;
   }
+  if (options.skipExisting && options.update) {
+    return "--update and --skip-existing cannot go together: --update skips the logs whose "
+           "outputs are up to date, --skip-existing those whose outputs exist";
+  }
+  if (!CompressionAvailable(CompressionNamed(options.compress))) {
+    return "--compress zstd is not in this build (no zstd library is packaged for Windows); "
+           "--compress gzip is";
+  }
   return CheckLogOptions(options.logs);
 }
 
@@ -171,6 +182,7 @@ int RunConvert(const ConvertOptions& options) {
   settings.rate = options.rate.empty() ? 0.0 : ParseRate(options.rate);
   settings.rateText = options.rate;
   settings.compression = options.compression;
+  settings.compress = CompressionNamed(options.compress);
 
   BatchCommand command;
   command.logs = &options.logs;

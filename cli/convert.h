@@ -15,6 +15,8 @@ struct ConvertOptions {
   std::string compression;      // "" for the format's default codec
   std::string outputDirectory;  // "" for the working directory
   bool skipExisting = false;
+  bool update = false;   // convert only the logs whose outputs are missing or older
+  std::string compress;  // --compress: "" for none, gzip or zstd
   bool partial = false;
 };
 

@@ -99,6 +99,7 @@ void WriteIndexPage(BatchEnd& end, const char* noMemoryForLog) {
                               failure) == OutputsWritten::kFailed) {
     ReportFailure(end.reporter, kIndexOption, refused.empty() ? failure : refused);
   }
+  end.files = outputs.named;
 }
 
 // A want of memory for the page fails the page alone: the sheets are written already.

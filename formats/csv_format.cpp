@@ -18,7 +18,21 @@ struct CsvShared {
 struct CsvScratch {
   std::vector<char> rows;
   std::vector<CsvColumn> columns;
+  Compressor compressor;  // with --compress
 };
+
+// Hands the CSV's bytes to `sink`, through the compressor when there is one.
+bool Emit(CsvScratch& own, OutputSink& sink, std::string_view bytes, std::string& reason) {
+  if (own.compressor.codec == Compression::kNone) {
+    return AppendToSink(sink, bytes, reason);
+  }
+  return CompressChunk(
+      own.compressor, bytes,
+      [&sink](std::string_view compressed, std::string& why) {
+        return AppendToSink(sink, compressed, why);
+      },
+      reason);
+}
 
 }  // namespace
 
@@ -26,10 +40,14 @@ std::size_t CsvOutputsMax(const FormatSettings&) {
   return 1;
 }
 
-void NameCsvOutputs(const FormatSettings&, const TezString& logName, std::uint16_t,
+void NameCsvOutputs(const FormatSettings& settings, const TezString& logName, std::uint16_t,
                     std::vector<TezString>& names) {
   names.clear();
-  names.push_back(NameWithExtension(logName, "csv"));
+  TezString name = NameWithExtension(logName, "csv");
+  for (const char byte : CompressionEnding(settings.compress)) {
+    name += static_cast<TezChar>(byte);
+  }
+  names.push_back(std::move(name));
 }
 
 bool PrepareCsvCall(FormatCall& call) {
@@ -54,6 +72,10 @@ bool PrepareCsvScratch(const FormatCall& call, FormatScratch& scratch) {
     own->rows.resize(static_cast<std::size_t>(kChunkSamples) *
                      CsvRowBytesMax(call.settings.columns.size(), shared.format));
     own->columns.reserve(call.settings.columns.size());
+    if (call.settings.compress != Compression::kNone &&
+        !MakeCompressor(call.settings.compress, own->compressor)) {
+      return false;
+    }
     scratch.own = std::move(own);
   } catch (const std::bad_alloc&) {
     return false;
@@ -77,19 +99,25 @@ bool WriteCsvOutput(const FormatCall& call, FormatScratch& scratch, const LogToW
     reason = "no memory for its header";
     return false;
   }
-  if (!AppendToSink(sink, header, reason)) {
+  if (!Emit(own, sink, header, reason)) {
     return false;
   }
   for (int first = 0; first < log.samples; first += kChunkSamples) {
     const int end = first + kChunkSamples < log.samples ? first + kChunkSamples : log.samples;
     const char* rowsEnd = WriteCsvRows(own.rows.data(), log.bytes.data(), first, end, own.columns,
                                        shared.format, shared.texts);
-    if (!AppendToSink(
-            sink,
+    if (!Emit(
+            own, sink,
             std::string_view(own.rows.data(), static_cast<std::size_t>(rowsEnd - own.rows.data())),
             reason)) {
       return false;
     }
   }
-  return true;
+  return own.compressor.codec == Compression::kNone ||
+         FinishCompressedOutput(
+             own.compressor,
+             [&sink](std::string_view compressed, std::string& why) {
+               return AppendToSink(sink, compressed, why);
+             },
+             reason);
 }

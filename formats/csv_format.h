@@ -1,4 +1,5 @@
-// The csv format: one file a log, <log name without its extension>.csv, a row a sample.
+// The csv format: one file a log, <log name without its extension>.csv, a row a sample; with
+// --compress .csv.gz or .csv.zst, compressed as its rows are made.
 #pragma once
 
 #include "output_format.h"

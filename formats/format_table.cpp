@@ -11,8 +11,8 @@ namespace {
 // One row a format; the first is -f's default.
 const OutputFormat kFormats[] = {
     {"csv", "a table of the samples",
-     kRawOption | kRateOption | kDecimalCommaOption | kNoHeaderOption, CsvOutputsMax,
-     NameCsvOutputs, PrepareCsvCall, PrepareCsvScratch, WriteCsvOutput},
+     kRawOption | kRateOption | kDecimalCommaOption | kNoHeaderOption | kCompressOption,
+     CsvOutputsMax, NameCsvOutputs, PrepareCsvCall, PrepareCsvScratch, WriteCsvOutput},
     {"slots", "the dialogue's two files per channel", 0, SlotOutputsMax, NameSlotOutputs,
      PrepareSlotCall, PrepareSlotScratch, WriteSlotOutput},
     {"parquet", "typed, compressed columns", kRawOption | kRateOption | kCompressionOption,
@@ -26,6 +26,7 @@ const FormatOptionFlag kOptionFlags[] = {
     {kDecimalCommaOption, "--decimal-comma"},
     {kNoHeaderOption, "--no-header"},
     {kCompressionOption, "--compression"},
+    {kCompressOption, "--compress"},
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "compressed_stream.h"
 #include "log_layout.h"
 #include "log_start.h"
 #include "output_sink.h"
@@ -26,6 +27,7 @@ enum FormatOption : unsigned {
   kDecimalCommaOption = 1U << 2,  // --decimal-comma
   kNoHeaderOption = 1U << 3,      // --no-header
   kCompressionOption = 1U << 4,   // --compression
+  kCompressOption = 1U << 5,      // --compress
 };
 
 // What the command line says about the outputs, the same for every log of the call.
@@ -37,6 +39,7 @@ struct FormatSettings {
   std::string compression;  // a codec's name, "" for the format's default
   bool decimalComma = false;
   bool header = true;
+  Compression compress = Compression::kNone;  // --compress: the outputs through a compressor
 };
 
 // The call's settings and the format's state shared by all workers.

@@ -60,6 +60,17 @@ std::string Decimal(double value, int decimals) {
   return shown;
 }
 
+// A length in seconds: to the millisecond, or to three figures when under a second, so that no
+// short log reads as lasting 0 s.
+std::string Seconds(double value) {
+  if (value >= 1 || value <= 0) {
+    return Decimal(value, 3);
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g", value);
+  return text;
+}
+
 // The decimals that the multiples of `step` (1, 2 or 5 times a power of ten) need.
 int StepDecimals(double step) {
   return step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
@@ -306,9 +317,10 @@ std::string PlotSheetSvg(const PlotSheet& sheet) {
   facts += ", " + GroupedDecimal(static_cast<unsigned long long>(sheet.samples)) +
            (sheet.samples == 1 ? " sample" : " samples");
   if (sheet.rate) {
+    // The rate as given, to a double's figures.
     char rate[32];
-    std::snprintf(rate, sizeof rate, "%g", *sheet.rate);
-    facts += std::string(" at ") + rate + " Hz (" + Decimal(sheet.samples / *sheet.rate, 3) +
+    std::snprintf(rate, sizeof rate, "%.15g", *sheet.rate);
+    facts += std::string(" at ") + rate + " Hz (" + Seconds(sheet.samples / *sheet.rate) +
              " s), values 0-500 against seconds from the start";
   } else {
     facts += ", values 0-500 against the sample number";

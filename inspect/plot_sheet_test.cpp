@@ -274,6 +274,35 @@ TEST(PlotSheet, TheXAxisInSamplesOrSeconds) {
   EXPECT_EQ(svg.find(">20,000<"), std::string::npos);
 }
 
+TEST(PlotSheet, TheTitleGivesTheRateAndTheLengthAsTheyAre) {
+  struct Case {
+    int samples;
+    double rate;
+    const char* facts;
+  };
+  const Case cases[] = {
+      {60000, 2500, "60,000 samples at 2500 Hz (24 s)"},
+      {60000, 7, "60,000 samples at 7 Hz (8571.429 s)"},
+      {1, 1000, "1 sample at 1000 Hz (0.001 s)"},
+      // Shorter than a millisecond: three figures, not 0 s.
+      {1, 10000, "1 sample at 10000 Hz (0.0001 s)"},
+      {3, 20000, "3 samples at 20000 Hz (0.00015 s)"},
+      {60000, 123456789, "60,000 samples at 123456789 Hz (0.000486 s)"},
+      {1000, 44100.5, "1,000 samples at 44100.5 Hz (0.0227 s)"},
+  };
+  for (const Case& c : cases) {
+    PlotSheet sheet;
+    sheet.name = "vemo00_20140302103951.txt";
+    sheet.samples = c.samples;
+    sheet.rate = c.rate;
+    sheet.panels = {Flat(0, 0, 100)};
+    const std::string svg = PlotSheetSvg(sheet);
+    EXPECT_NE(svg.find(std::string("start unknown, ") + c.facts + ", values 0-500"),
+              std::string::npos)
+        << c.facts;
+  }
+}
+
 TEST(PlotSheet, PanelsByModuleInRowsOfFour) {
   PlotSheet sheet;
   for (int position = 0; position < 2; ++position) {

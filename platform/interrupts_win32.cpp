@@ -20,10 +20,12 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     // opened for deletion while written), and the workers' own discarding does the rest.
     if (event == CTRL_CLOSE_EVENT) {
       RemoveLiveTemporaries();
+      // Returning would let the console end the process before the main thread does.
+      Sleep(INFINITE);
     }
-    // The workers discard their outputs and the main thread ends the process (EndInterrupts);
-    // returning would let a closing console end it before then.
-    Sleep(INFINITE);
+    // The workers discard their outputs and the main thread ends the process (EndInterrupts).
+    // A handler that went on running would hold the list of handlers, which EndInterrupts waits
+    // for.
     return TRUE;
   }
   // Asked again: end now.
@@ -53,7 +55,11 @@ bool Interrupted() {
 }
 
 void EndInterrupts() {
-  SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+  // Asked before the handler is taken away, which waits while one is running: the one of a
+  // closing console never returns.
+  if (InterruptSignal() == 0) {
+    SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+  }
   if (InterruptSignal() != 0) {
     RemoveLiveTemporaries();
     ExitProcess(STATUS_CONTROL_C_EXIT);

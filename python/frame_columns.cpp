@@ -1,6 +1,7 @@
 #include "frame_columns.h"
 
 #include <cmath>
+#include <limits>
 
 #include "product_scale.h"
 
@@ -64,16 +65,24 @@ void FillSeconds(int samples, double rate, double* out) {
 }
 
 bool FillNanoseconds(int samples, double rate, std::int64_t startSeconds, std::int64_t* out) {
-  // Doubles up to 2^63 ns convert exactly enough; NaT is the least int64, so it stays out too.
-  constexpr double kLimit = 9.2e18;
-  const double start = static_cast<double>(startSeconds) * 1e9;
-  const double last = start + static_cast<double>(samples > 0 ? samples - 1 : 0) / rate * 1e9;
-  if (!(std::fabs(start) < kLimit) || !(std::fabs(last) < kLimit)) {
+  // The start and every sample's offset from it in whole nanoseconds, added in 64 bits: the last
+  // sample's time, the latest, decides. Their least value is NaT, below any start held here.
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kSecond = 1000000000;
+  if (startSeconds > kMax / kSecond || startSeconds < -(kMax / kSecond)) {
     return false;
   }
-  const std::int64_t startNanoseconds = startSeconds * 1000000000;
+  const std::int64_t startNanoseconds = startSeconds * kSecond;
+  const auto offset = [rate](int sample) {
+    return static_cast<double>(sample) / rate * static_cast<double>(kSecond);
+  };
+  // 2^63 and above do not round into 64 bits; a start before 1970 leaves room for any offset.
+  const double last = offset(samples > 0 ? samples - 1 : 0);
+  if (!(last < 0x1p63) || (startNanoseconds > 0 && std::llround(last) > kMax - startNanoseconds)) {
+    return false;
+  }
   for (int sample = 0; sample < samples; ++sample) {
-    out[sample] = startNanoseconds + std::llround(static_cast<double>(sample) / rate * 1e9);
+    out[sample] = startNanoseconds + std::llround(offset(sample));
   }
   return true;
 }

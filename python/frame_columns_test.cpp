@@ -82,6 +82,16 @@ TEST(FrameColumns, RatesAndTimes) {
   EXPECT_FALSE(FillNanoseconds(kLogSamples, 1.0 / (2 * 86400), 0, far.data()));
   EXPECT_EQ(far[1], 7);
   EXPECT_FALSE(FillNanoseconds(1, 1.0, SecondsSinceEpoch(1600, 3, 1, 0, 0, 0), far.data()));
+  // The ends of datetime64[ns], 1677-09-21 00:12:43.145 and 2262-04-11 23:47:16.854, to the second.
+  std::vector<std::int64_t> ends(2);
+  const std::int64_t first = SecondsSinceEpoch(1677, 9, 21, 0, 12, 44);
+  ASSERT_TRUE(FillNanoseconds(2, 1.0, first, ends.data()));
+  EXPECT_EQ(ends, (std::vector<std::int64_t>{first * 1000000000, (first + 1) * 1000000000}));
+  EXPECT_FALSE(FillNanoseconds(1, 1.0, first - 1, ends.data()));
+  const std::int64_t last = SecondsSinceEpoch(2262, 4, 11, 23, 47, 16);
+  EXPECT_TRUE(FillNanoseconds(2, 2.0, last, ends.data()));
+  EXPECT_EQ(ends[1], last * 1000000000 + 500000000);
+  EXPECT_FALSE(FillNanoseconds(2, 1.0, last, ends.data()));
 }
 
 TEST(FrameColumns, SecondsSinceEpoch) {

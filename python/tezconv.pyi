@@ -7,7 +7,7 @@ columns of convert's CSV. A log convert would refuse raises LogError.
 
 import datetime
 import os
-from typing import Any, Iterable, Literal
+from typing import Any, Iterable, Literal, SupportsIndex
 
 import numpy as np
 import numpy.typing as npt
@@ -61,8 +61,8 @@ class Log:
         {module, channel, min, max, mean, std, above_12_bits, constant}."""
     def to_pandas(
         self,
-        module: Literal[0, 1, "0", "1", "both"] = "both",
-        channels: int | str | Iterable[int] = "all",
+        module: Literal[0, 1, "0", "1", "both"] | SupportsIndex = "both",
+        channels: SupportsIndex | str | Iterable[SupportsIndex] = "all",
         raw: bool = False,
         rate: float | None = None,
     ) -> pandas.DataFrame:

@@ -67,6 +67,13 @@ def read(path: "str | bytes | os.PathLike", partial: bool = False) -> "Log":
     The GIL is released while the log is read, so threads read logs at once.
     """
     return _read(path, partial)
+
+
+def _log_from_state(state):
+    """Rebuilds a pickled Log from Log.__getstate__()."""
+    log = Log.__new__(Log)
+    log.__setstate__(state)
+    return log
 )";
 
 [[noreturn]] void RaiseLogError(const py::object& path, const std::string& reason) {
@@ -74,6 +81,19 @@ def read(path: "str | bytes | os.PathLike", partial: bool = False) -> "Log":
   const py::object error = type(path, reason);
   PyErr_SetObject(type.ptr(), error.ptr());
   throw py::error_already_set();
+}
+
+// The Log that `self` holds. Log.__new__ alone (what unpickling calls before __setstate__) makes an
+// object that holds none yet, and its memory must not be read.
+PyLog& Made(const py::handle& self) {
+  if (!py::isinstance<PyLog>(self)) {
+    throw py::type_error("not a tezconv.Log");
+  }
+  auto* instance = reinterpret_cast<py::detail::instance*>(self.ptr());
+  if (!instance->get_value_and_holder().holder_constructed()) {
+    throw py::type_error("a tezconv.Log is made by tezconv.read()");
+  }
+  return self.cast<PyLog&>();
 }
 
 // A numpy array over memory that `owner` keeps alive, never written through.
@@ -118,7 +138,8 @@ py::object NameOf(const PyLog& log) {
   return py::module_::import("os").attr("fsdecode")(name);
 }
 
-py::object StartOf(const PyLog& log) {
+py::object StartOf(const py::object& self) {
+  const PyLog& log = Made(self);
   const std::optional<LogStart>& start = log.held.start;
   // A year 0 is a date of the name's but not one that datetime holds.
   if (!start || start->year < 1) {
@@ -130,13 +151,13 @@ py::object StartOf(const PyLog& log) {
 }
 
 py::array CountsOf(const py::object& self) {
-  const PyLog& log = self.cast<const PyLog&>();
+  const PyLog& log = Made(self);
   return ReadOnlyView(py::dtype("<u2"), {log.held.log.samples, kModulesPerLog, kChannelsPerModule},
                       {kSampleBytes, 2 * kChannelsPerModule, 2}, log.held.buffer.data(), self);
 }
 
 py::array ValuesOf(const py::object& self) {
-  PyLog& log = self.cast<PyLog&>();
+  PyLog& log = Made(self);
   const float* values = nullptr;
   {
     const py::gil_scoped_release released;
@@ -148,7 +169,8 @@ py::array ValuesOf(const py::object& self) {
       {kFloat * kValuesPerSample, kFloat * kChannelsPerModule, kFloat}, values, self);
 }
 
-py::object InfoOf(const PyLog& log) {
+py::object InfoOf(const py::object& self) {
+  const PyLog& log = Made(self);
   std::string line;
   {
     const py::gil_scoped_release released;
@@ -157,15 +179,31 @@ py::object InfoOf(const PyLog& log) {
   return py::module_::import("json").attr("loads")(py::str(line));
 }
 
+// The text of a whole number as Python takes one for an index (int, numpy's integers); "" for
+// anything else, bools among them.
+std::string WholeNumberText(const py::handle& item) {
+  if (py::isinstance<py::bool_>(item) ||
+      py::isinstance(item, py::module_::import("numpy").attr("bool_")) ||
+      PyIndex_Check(item.ptr()) == 0) {
+    return "";
+  }
+  const auto number = py::reinterpret_steal<py::object>(PyNumber_Index(item.ptr()));
+  if (!number) {
+    throw py::error_already_set();
+  }
+  return py::str(number).cast<std::string>();
+}
+
 // The text of the module choice, as convert's -m takes it: 0, 1 or "both".
 std::string ModuleText(const py::object& module) {
   if (py::isinstance<py::str>(module)) {
     return module.cast<std::string>();
   }
-  if (py::isinstance<py::int_>(module) && !py::isinstance<py::bool_>(module)) {
-    return py::str(module).cast<std::string>();
+  std::string text = WholeNumberText(module);
+  if (text.empty()) {
+    throw py::type_error("module must be 0, 1 or \"both\"");
   }
-  throw py::type_error("module must be 0, 1 or \"both\"");
+  return text;
 }
 
 // The text of the channel choice, as convert's -c takes it: "all", "2-5,9", a number or numbers.
@@ -174,16 +212,14 @@ std::string ChannelsText(const py::object& channels) {
     return channels.cast<std::string>();
   }
   const auto number = [](const py::handle& item) {
-    if (!py::isinstance<py::int_>(item) || py::isinstance<py::bool_>(item)) {
+    std::string text = WholeNumberText(item);
+    if (text.empty()) {
       throw py::type_error("channels must be \"all\", a channel 0-11 or channels 0-11");
     }
-    return py::str(item).cast<std::string>();
+    return text;
   };
-  if (py::isinstance<py::int_>(channels)) {
-    return number(channels);
-  }
   if (!py::isinstance<py::iterable>(channels)) {
-    throw py::type_error("channels must be \"all\", a channel 0-11 or channels 0-11");
+    return number(channels);
   }
   std::string text;
   for (const py::handle item : channels) {
@@ -195,8 +231,9 @@ std::string ChannelsText(const py::object& channels) {
   return text;
 }
 
-py::object ToPandas(const PyLog& log, const py::object& module, const py::object& channels,
+py::object ToPandas(const py::object& self, const py::object& module, const py::object& channels,
                     bool raw, std::optional<double> rate) {
+  const PyLog& log = Made(self);
   LogOptions options;
   options.modules = ModuleText(module);
   options.channels = ChannelsText(channels);
@@ -255,7 +292,8 @@ py::object ToPandas(const PyLog& log, const py::object& module, const py::object
   return table;
 }
 
-std::string ReprOf(const PyLog& log) {
+std::string ReprOf(const py::object& self) {
+  const PyLog& log = Made(self);
   const py::object name = NameOf(log);
   return "<tezconv.Log " + py::repr(name).cast<std::string>() + ": " +
          std::to_string(log.held.log.samples) +
@@ -264,7 +302,8 @@ std::string ReprOf(const PyLog& log) {
 }
 
 // A Log travels between processes (a Dask cluster's workers) as its path and the bytes read.
-py::tuple StateOf(const PyLog& log) {
+py::tuple StateOf(const py::object& self) {
+  const PyLog& log = Made(self);
   const auto held = static_cast<std::size_t>(log.held.log.samples) * kSampleBytes;
   return py::make_tuple(log.path, log.held.fileBytes, log.held.complete,
                         py::bytes(reinterpret_cast<const char*>(log.held.buffer.data()), held));
@@ -323,16 +362,19 @@ DataFrame with the columns of convert's CSV. A log convert would refuse raises L
 Made only by read(). Its arrays are views of the Log's own memory, which they keep alive.
 )")
       .def_property_readonly(
-          "path", [](const PyLog& log) { return log.path; },
+          "path", [](const py::object& self) { return Made(self).path; },
           "The path as given to read(), after os.fspath: str, or bytes when given as bytes.")
-      .def_property_readonly("name", &NameOf, "The path's last component, in the type of .path.")
       .def_property_readonly(
-          "first_module", [](const PyLog& log) { return log.held.firstModule; },
+          "name", [](const py::object& self) { return NameOf(Made(self)); },
+          "The path's last component, in the type of .path.")
+      .def_property_readonly(
+          "first_module", [](const py::object& self) { return Made(self).held.firstModule; },
           "The number of the log's first module (id), from its name \"vemo<id>_...\"; 0 when\n"
           "the name gives none. The second module is id + 1.")
       .def_property_readonly(
           "modules",
-          [](const PyLog& log) {
+          [](const py::object& self) {
+            const PyLog& log = Made(self);
             return py::make_tuple(log.held.firstModule, std::uint32_t{log.held.firstModule} + 1);
           },
           "(id, id + 1): the numbers of the two modules, in the order of the counts.")
@@ -341,10 +383,10 @@ Made only by read(). Its arrays are views of the Log's own memory, which they ke
           "The time the log began, from its name, as a naive datetime.datetime;\n"
           "None when the name gives none.")
       .def_property_readonly(
-          "samples", [](const PyLog& log) { return log.held.log.samples; },
+          "samples", [](const py::object& self) { return Made(self).held.log.samples; },
           "The whole samples read: 60,000 for a complete log, fewer with partial=True.")
       .def_property_readonly(
-          "complete", [](const PyLog& log) { return log.held.complete; },
+          "complete", [](const py::object& self) { return Made(self).held.complete; },
           "True when the log is exactly 2,880,000 bytes.")
       .def_property_readonly(
           "counts", &CountsOf,
@@ -372,7 +414,8 @@ header of convert's CSV: "module<M>_ch<C>" (M the module's own number), the firs
 module's columns before the second's, channels ascending.
 
 module: 0 (the first module), 1 (the second) or "both", as convert's -m.
-channels: "all", a channel 0-11, channels as a list, or a text as convert's -c ("2-5,9").
+channels: "all", a channel 0-11, channels as a list, or a text as convert's -c ("2-5,9");
+    a number may be an int or one of numpy's integers, never a bool.
 raw: the counts (uint16) instead of the engineering values (float32).
 rate: samples per second; adds a column "time_s" (sample / rate, float64) first and,
     when the name gives the start, "time" (datetime64[ns]: start + time_s) after it.
@@ -380,13 +423,21 @@ rate: samples per second; adds a column "time_s" (sample / rate, float64) first 
 Raises ValueError for a choice convert would refuse.
 )")
       .def("__repr__", &ReprOf)
-      .def(py::pickle(&StateOf, &LogFromState));
+      .def(py::pickle(&StateOf, &LogFromState))
+      // Every protocol rebuilds a Log through _log_from_state: protocols 0 and 1 would otherwise
+      // call object.__new__, which pybind11 aborts the interpreter on.
+      .def("__reduce__", [](const py::object& self) {
+        return py::make_tuple(py::module_::import("tezconv").attr("_log_from_state"),
+                              py::make_tuple(StateOf(self)));
+      });
 
   // read() is a Python function over _read, so that it pickles by its name: pools and clusters
   // send it to their workers.
   m.def("_read", &Read, py::arg("path"), py::arg("partial") = false,
         "_read(path, partial) -> Log\n\nThe reading of read(), which see.");
   scope["_read"] = m.attr("_read");
+  scope["Log"] = m.attr("Log");
   py::exec(kReadSource, scope);
   m.attr("read") = scope["read"];
+  m.attr("_log_from_state") = scope["_log_from_state"];
 }

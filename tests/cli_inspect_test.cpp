@@ -379,6 +379,42 @@ TEST(PlotCommand, TheIndexHasARowForEveryLogInTheirOrderWhateverTheJobs) {
   EXPECT_NE(view->dom.find("failed: No such file or directory"), std::string::npos);
 }
 
+TEST(PlotCommand, ALogTakenOutBeforeTheBatchStillHasItsRowAndTheIndexCountsAsAFile) {
+  // The second log's sheet would replace the first's: it fails before any log is read.
+  const ScratchDirectory dir;
+  Put(dir.path / "a/vemo05_x.txt", ConstantLog(5));
+  Put(dir.path / "b/vemo05_x.txt", ConstantLog(6));
+  Put(dir.path / kLogName, ConstantLog(7));
+  const ProgramResult run =
+      RunCommand(dir.path, "plot",
+                 {"-j", "2", "--index", "-o", "out", "a/vemo05_x.txt", "b/vemo05_x.txt", kLogName});
+  EXPECT_EQ(run.exitCode, 1);
+  const std::vector<std::string> lines = Lines(run.errors);
+  ASSERT_EQ(lines.size(), 2U) << run.errors;
+  const std::string clash =
+      "its outputs would replace those of a/vemo05_x.txt, a log of the same name";
+  EXPECT_EQ(lines[0], "tezconv: b/vemo05_x.txt: " + clash);
+  const std::string summary = "plotted 2 logs (5.8 MB) into 3 files in ";
+  EXPECT_EQ(lines[1].substr(0, summary.size()), summary) << lines[1];
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 10), "; 1 failed") << lines[1];
+  const std::string index = ReadBytes(dir.path / "out/index.html");
+  EXPECT_NE(index.find("<h1>3 logs</h1>"), std::string::npos);
+  std::size_t at = 0;
+  const std::string rows[] = {
+      "<h2>a/vemo05_x.txt</h2>",
+      "<h2>b/vemo05_x.txt</h2>",
+      "failed: " + clash,
+      "<h2>" + std::string(kLogName) + "</h2>",
+  };
+  for (const std::string& row : rows) {
+    const std::size_t found = index.find(row, at);
+    EXPECT_NE(found, std::string::npos) << row;
+    at = found == std::string::npos ? at : found;
+  }
+  EXPECT_EQ(NamesIn(dir.path / "out"),
+            (std::set<std::string>{"index.html", "vemo05_x.svg", "vemo00_20140302103951.svg"}));
+}
+
 TEST(PlotCommand, AnIndexThatCannotBeWrittenFailsTheCallNotTheSheets) {
   const ScratchDirectory dir;
   Put(dir.path / kLogName, ConstantLog(3));

@@ -166,7 +166,7 @@ std::string LogToolUsage() {
          "  --name FILE   the file to write (default vemoNN_20140302103951.txt, NN the module)\n"
          "  --module N    number of the log's first module, 0-99 (default 0)\n"
          "  --short       1,000 samples only: tezconv reports a short read\n"
-         "  --long        61,200 samples: tezconv ignores those after 60,000\n"
+         "  --long        61,200 samples: the dialogue reads 60,000; convert needs --partial\n"
          "  --samples N   any number of samples, 0-1000000\n"
          "  --seed N      seed of the noise channels (default 1)\n"
          "  --if-missing  leave the file as it is when it exists already\n"

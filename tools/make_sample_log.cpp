@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,11 +11,25 @@
 
 namespace {
 
+// Writes `bytes` into a temporary beside `name`, which takes the name only once it is whole: a full
+// disk leaves no log cut short, and an earlier file of that name as it was. The temporary's name is
+// short whatever the log's, so that any name a file may have can be written.
 bool WriteWhole(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  const std::filesystem::path temporary =
+      std::filesystem::path(name).parent_path() /
+      (".make_sample_log-" + std::to_string(std::random_device{}()) + ".tmp");
+  std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  return !out.fail();
+  std::error_code error;
+  if (!out.fail()) {
+    std::filesystem::rename(temporary, name, error);
+    if (!error) {
+      return true;
+    }
+  }
+  std::filesystem::remove(temporary, error);
+  return false;
 }
 
 }  // namespace

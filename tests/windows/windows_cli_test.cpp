@@ -3,7 +3,9 @@
 // the command line (all of them when none is); the program prints one line per case and exits with
 // 1 when any check failed.
 #include <windows.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -303,6 +305,84 @@ void ParquetOfAWideName(const fs::path& directory, std::vector<std::string>& fai
   }
 }
 
+// Every file directly in `directory`, by name.
+std::vector<std::wstring> NamesIn(const fs::path& directory) {
+  std::vector<std::wstring> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(directory, error)) {
+    names.push_back(entry.path().filename().wstring());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void IncludeAndExclude(const fs::path& directory, std::vector<std::string>& failures) {
+  fs::create_directories(directory / L"logs");
+  std::ofstream(directory / L"logs" / kWideLog, std::ios::binary) << FullRangeLog();
+  std::ofstream(directory / L"logs/vemo01_x.txt", std::ios::binary) << FullRangeLog();
+  std::ofstream(directory / L"logs/vemo_index.txt", std::ios::binary) << "vemo01_x.txt\n";
+  std::ofstream(directory / L"logs/vemo02_empty.txt", std::ios::binary);
+  const std::wstring wideCsv = L"vemo00_\u03b1\u03b2_\u4e2d_\u0416.csv";
+  const CliRun all = Run(directory, {L"convert", L"-q", L"-o", L"all", L"logs"});
+  Expect(all.exitCode == 1, "no patterns: exit status " + std::to_string(all.exitCode), failures);
+  const CliRun leftOut = Run(directory, {L"convert", L"-q", L"--exclude", L"vemo_index.txt",
+                                         L"--exclude=vemo0[2-9]*", L"-o", L"out", L"logs"});
+  Expect(leftOut.exitCode == 0,
+         "left out: exit status " + std::to_string(leftOut.exitCode) + ": " + leftOut.errors,
+         failures);
+  Expect(NamesIn(directory / L"out") == std::vector<std::wstring>{wideCsv, L"vemo01_x.csv"},
+         "left out: other outputs", failures);
+  // Byte by byte on the name's UTF-8: each of the two Greek letters is two bytes.
+  const CliRun only = Run(directory, {L"convert", L"-q", L"--include", L"vemo00_????_*",
+                                      L"--exclude", L"*", L"-o", L"only", L"logs"});
+  Expect(only.exitCode == 0, "included: exit status " + std::to_string(only.exitCode), failures);
+  Expect(NamesIn(directory / L"only") == std::vector<std::wstring>{wideCsv},
+         "included: other outputs", failures);
+  const CliRun info = Run(directory, {L"info", L"-q", L"--json", L"--exclude", L"vemo0[!0]*",
+                                      L"--exclude", L"vemo_*", L"logs"});
+  Expect(info.exitCode == 0 && info.output.find(Utf8(kWideLog)) != std::string::npos &&
+             info.output.find("vemo01_x") == std::string::npos,
+         "info: " + info.output + info.errors, failures);
+}
+
+std::string Gunzip(const std::string& compressed) {
+  z_stream stream{};
+  std::string out;
+  if (inflateInit2(&stream, 15 + 16) != Z_OK) {
+    return out;
+  }
+  std::vector<char> buffer(1 << 16);
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data()));
+  stream.avail_in = static_cast<uInt>(compressed.size());
+  int status = Z_OK;
+  while (status == Z_OK) {
+    stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+    stream.avail_out = static_cast<uInt>(buffer.size());
+    status = inflate(&stream, Z_NO_FLUSH);
+    out.append(buffer.data(), buffer.size() - stream.avail_out);
+  }
+  inflateEnd(&stream);
+  return status == Z_STREAM_END && stream.avail_in == 0 ? out : "(not one whole gzip member)";
+}
+
+void CompressedCsv(const fs::path& directory, std::vector<std::string>& failures) {
+  std::ofstream(directory / kWideLog, std::ios::binary) << FullRangeLog();
+  const CliRun gzip = Run(directory, {L"convert", L"-q", L"--compress", L"gzip", kWideLog});
+  Expect(gzip.exitCode == 0, "gzip: exit status " + std::to_string(gzip.exitCode), failures);
+  const std::string compressed = ReadBytes(directory / L"vemo00_\u03b1\u03b2_\u4e2d_\u0416.csv.gz");
+  const std::string csv = ExpectedCsv(FullRangeLog());
+  Expect(compressed.size() < csv.size() / 2 && Gunzip(compressed) == csv,
+         "the .csv.gz of " + std::to_string(compressed.size()) + " bytes is not the CSV", failures);
+  const CliRun update = Run(directory, {L"convert", L"--update", L"--compress", L"gzip", kWideLog});
+  Expect(update.exitCode == 0 && update.errors.find("; 1 skipped") != std::string::npos,
+         "--update: " + update.errors, failures);
+  // MinGW has no packaged libzstd: a wrong command line that says so.
+  const CliRun zstd = Run(directory, {L"convert", L"--compress", L"zstd", kWideLog});
+  Expect(zstd.exitCode == 2 &&
+             zstd.errors.rfind("tezconv: --compress zstd is not in this build", 0) == 0,
+         "zstd: exit status " + std::to_string(zstd.exitCode) + ": " + zstd.errors, failures);
+}
+
 struct Case {
   const char* name;
   Check check;
@@ -337,7 +417,8 @@ const Case kCases[] = {
     {"cli_csv_wide_name", CsvOfAWideName},   {"cli_slots", SlotsAsTheDialogueWrites},
     {"cli_failures", FailuresAndExitStatus}, {"cli_info", InfoOfAWideName},
     {"cli_plot", PlotOfAWideName},           {"cli_messages", MessagesSayWhatIsWrong},
-    {"cli_parquet", ParquetOfAWideName},     {"cli_drive_root", OutputsIntoTheDriveRoot},
+    {"cli_parquet", ParquetOfAWideName},     {"cli_include_exclude", IncludeAndExclude},
+    {"cli_compress", CompressedCsv},         {"cli_drive_root", OutputsIntoTheDriveRoot},
 };
 
 }  // namespace

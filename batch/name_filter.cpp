@@ -1,0 +1,12 @@
+#include "name_filter.h"
+
+#include "name_pattern.h"
+
+bool NameTaken(const std::vector<NameFilter>& filters, std::string_view name, bool otherwise) {
+  for (const NameFilter& filter : filters) {
+    if (MatchesNamePattern(filter.pattern, name)) {
+      return filter.include;
+    }
+  }
+  return otherwise;
+}
