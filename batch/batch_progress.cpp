@@ -86,9 +86,9 @@ std::function<void()> ProgressTick(Reporter& reporter, const BatchTally& tally,
   };
 }
 
-void ReportSummary(Reporter& reporter, const BatchTally& tally, std::string_view verb,
-                   std::chrono::steady_clock::time_point start) {
+void ReportSummary(Reporter& reporter, const BatchTally& tally, std::size_t failed,
+                   std::string_view verb, std::chrono::steady_clock::time_point start) {
   BatchCounts counts = CountsNow(tally);
-  counts.failed = reporter.failures.load();
+  counts.failed = failed;
   ReportLine(reporter, SummaryText(verb, counts, SecondsSince(start), true));
 }

@@ -16,7 +16,7 @@ struct BatchCounts {
   std::size_t logs = 0;       // in the batch, after duplicates went
   std::size_t done = 0;       // finished, in any way
   std::size_t succeeded = 0;  // among done
-  std::size_t failed = 0;     // every failure the reporter saw, those before the batch too
+  std::size_t failed = 0;     // of the logs and their list, those before the batch too
   std::size_t skipped = 0;    // among done
   std::size_t files = 0;      // outputs written
   std::uint64_t bytes = 0;    // of the logs read
@@ -49,8 +49,8 @@ std::string SummaryText(std::string_view verb, const BatchCounts& counts, double
 std::function<void()> ProgressTick(Reporter& reporter, const BatchTally& tally,
                                    std::chrono::steady_clock::time_point start);
 
-// Reports the summary of a batch that began at `start` (see SummaryText, with the files). Every
-// failure `reporter` saw counts, those before the batch too (a list that cannot be read,
-// clashing names).
-void ReportSummary(Reporter& reporter, const BatchTally& tally, std::string_view verb,
-                   std::chrono::steady_clock::time_point start);
+// Reports the summary of a batch that began at `start` (see SummaryText, with the files), of
+// which `failed` failed: the failures of its logs and their list, not those of the command's end
+// (plot's index page), which its line tells on its own.
+void ReportSummary(Reporter& reporter, const BatchTally& tally, std::size_t failed,
+                   std::string_view verb, std::chrono::steady_clock::time_point start);

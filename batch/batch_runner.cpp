@@ -271,6 +271,8 @@ int RunBatch(const BatchCommand& command) {
         batch.tally.done.fetch_add(1, std::memory_order_relaxed);
       },
       ProgressTick(batch.reporter, batch.tally, start), std::chrono::milliseconds(200));
+  // The summary counts the logs that failed: the end's failure (the index page) is no log's.
+  const std::size_t failed = batch.reporter.failures.load();
   if (command.atEnd && !Interrupted()) {
     End(batch);
   }
@@ -280,7 +282,7 @@ int RunBatch(const BatchCommand& command) {
   }
   endDirectory();
   if (command.verb != nullptr && !options.quiet) {
-    ReportSummary(batch.reporter, batch.tally, command.verb, start);
+    ReportSummary(batch.reporter, batch.tally, failed, command.verb, start);
   }
   return ExitStatus(batch.reporter);
 }

@@ -92,6 +92,7 @@ struct BatchCommand {
   // finished, before its failure line.
   std::function<void(std::size_t item, LogOutcome& outcome, Reporter& reporter)> inOrder;
   // Called once every log has finished (unless an ending signal came), with every log's outcome.
+  // A failure it reports makes the exit status 1 but is not among the summary's failed logs.
   std::function<void(BatchEnd& end)> atEnd;
 };
 

@@ -13,17 +13,25 @@ bool ReadCheckedLog(const TezString& path, bool partial, std::vector<std::uint8_
   if (!OpenLogFile(path, file, refusal.reason)) {
     return false;
   }
-  const std::string sizeText = ByteCount(file.size);
-  if (file.size != kLogBytes && !partial) {
+  const std::span<std::uint8_t> into = std::span<std::uint8_t>(buffer).first(kLogBytes);
+  std::size_t bytes = 0;
+  // A file of /proc and the like has a size of 0 and yet bytes to read: its size is what it
+  // reads, so that its refusal and --partial's conversion tell the same size.
+  const bool readFirst = file.size == 0;
+  if (readFirst && !ReadLogFile(file, into, bytes, refusal.reason)) {
+    CloseLogFile(file);
+    return false;
+  }
+  const std::uint64_t size = readFirst ? bytes : file.size;
+  const std::string sizeText = ByteCount(size);
+  if (size != kLogBytes && !partial) {
     CloseLogFile(file);
     refusal.reason = "its size is " + sizeText + ", not 2,880,000";
     // A log of less than a sample is refused with --partial too.
-    refusal.partialWouldRead = file.size >= kSampleBytes;
+    refusal.partialWouldRead = size >= kSampleBytes;
     return false;
   }
-  std::size_t bytes = 0;
-  const bool read =
-      ReadLogFile(file, std::span<std::uint8_t>(buffer).first(kLogBytes), bytes, refusal.reason);
+  const bool read = readFirst || ReadLogFile(file, into, bytes, refusal.reason);
   CloseLogFile(file);
   if (!read) {
     return false;

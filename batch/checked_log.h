@@ -1,5 +1,6 @@
 // A log read as convert reads it: exactly 2,880,000 bytes, or with --partial its whole samples
-// of any size from one sample up, the missing samples counting as zero as in the dialogue run.
+// of any size from one sample up, the missing samples counting as zero as in the dialogue run. A
+// file whose size the system gives as 0 (one of /proc) is taken at the bytes it reads.
 #pragma once
 
 #include <cstdint>

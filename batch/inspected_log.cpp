@@ -16,7 +16,8 @@ bool ReadInspectedLog(const TezString& path, std::span<std::uint8_t> into, Inspe
   if (!read) {
     return false;
   }
-  log.bytes = file.size;
+  // A file of /proc and the like has a size of 0 and yet bytes to read: its size is what it reads.
+  log.bytes = file.size == 0 ? bytes : file.size;
   log.identity = file.identity;
   log.samples = static_cast<int>(bytes / kSampleBytes);
   if (log.samples == 0) {

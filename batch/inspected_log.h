@@ -13,7 +13,7 @@
 #include "tez_char.h"
 
 struct InspectedLog {
-  std::uint64_t bytes = 0;  // the file's size
+  std::uint64_t bytes = 0;  // the file's size, or the bytes read when the system gives it as 0
   int samples = 0;          // whole samples read, 1 to kSampleCount
   FileIdentity identity;    // which file it is
 };

@@ -57,7 +57,7 @@ bool IsLogFileName(const TezString& name) {
   static constexpr TezChar kPrefix[] = {'v', 'e', 'm', 'o'};
   return name.size() >= 4 && std::equal(kPrefix, kPrefix + 4, name.begin()) &&
          !EndsWith(name, ".csv") && !EndsWith(name, ".csv.gz") && !EndsWith(name, ".csv.zst") &&
-         !EndsWith(name, ".svg") && !EndsWith(name, ".parquet");
+         !EndsWith(name, ".svg") && !EndsWith(name, ".parquet") && !EndsWith(name, ".nc");
 }
 
 void AddDirectory(Listing& listing, const TezString& path) {

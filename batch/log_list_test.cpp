@@ -35,11 +35,11 @@ std::vector<std::string> Listed(const LogOptions& options, const TempTree& tree,
 
 TEST(ListLogs, ADirectoryStandsForItsVemoFilesInNameOrder) {
   TempTree tree;
-  // Outputs made beside the logs earlier (.csv, .parquet, .svg) are no logs.
+  // Outputs made beside the logs earlier (.csv, .nc, .parquet, .svg) are no logs.
   for (const char* name :
        {"logs/vemo02_b.txt", "logs/vemo01_a.txt", "logs/vemo10.dat", "logs/other.txt",
         "logs/Vemo03.txt", "logs/sub/vemo04.txt", "logs/vemo01_a.csv", "logs/vemo02_b.svg",
-        "logs/vemo01_a.parquet", "logs/vemo08.csv.txt"}) {
+        "logs/vemo01_a.parquet", "logs/vemo02_b.nc", "logs/vemo08.csv.txt"}) {
     tree.Put(name);
   }
   fs::create_directories(tree.root / "logs/vemo05_dir");

@@ -6,7 +6,9 @@
 # does. Beside the CSV, the CSV through --compress gzip and zstd (their files read back against
 # the plain ones), the same logs as Parquet files with each codec (sizes and times), the sample
 # log's Parquet file, and DuckDB summing every column over the folder of Parquet files and over
-# the folder of CSVs. Reports the medians of the rounds, their ratios against the targets, peak
+# the folder of CSVs; and the same logs with -f netcdf where the build has it, with the NetCDF
+# writer's own figures (each deflate level's size and time, the lock's cost) from
+# tezconv_netcdf_bench. Reports the medians of the rounds, their ratios against the targets, peak
 # resident memory of each call and the CSV row writer's time per value. Installs its packages
 # and builds the bench preset first. It reports and never fails on a time; it fails when a
 # conversion fails, a compressed CSV is not the CSV or the numpy script's files differ from
@@ -85,6 +87,11 @@ slot_files=("${log_files[@]:0:$slots_logs}")
 echo "== reference conversions"
 "$tezconv" convert -q -j "$threads" -o "$work/ref-csv" "${log_files[@]}"
 "$tezconv" convert -q -f slots -j "$threads" -o "$work/ref-slots" "${slot_files[@]}"
+# -f netcdf exists where the build found libnetcdf; elsewhere it is a usage error.
+netcdf=0
+if "$tezconv" convert -q -f netcdf -j "$threads" -o "$work/ref-netcdf" "${log_files[@]}" 2>/dev/null; then
+  netcdf=1
+fi
 bytes_of() { du -sb --apparent-size "$1" | cut -f1; }
 log_bytes=$(bytes_of "$work/logs")
 csv_bytes=$(bytes_of "$work/ref-csv")
@@ -118,6 +125,8 @@ for codec in "${codecs[@]}"; do
     "$work/sample/vemo00_20140302103951.txt"
   sample_bytes[$codec]=$(bytes_of "$work/sample/$codec/vemo00_20140302103951.parquet")
 done
+netcdf_bytes=0
+[ $netcdf -eq 0 ] || netcdf_bytes=$(bytes_of "$work/ref-netcdf")
 
 # The measures of a round, each "name:label".
 measures=("csv_j$threads" "gzip_j$threads" "zstd_j$threads" "csv_j1")
@@ -129,6 +138,7 @@ for codec in "${codecs[@]}"; do
 done
 measures+=("numpy_j$threads")
 measures+=("slots_j$threads" "slotsfloor_j$threads" "slotstmpfloor_j$threads")
+[ $netcdf -eq 0 ] || measures+=("netcdf_j$threads" "netcdf_j1")
 
 label() {
   local jobs=${1##*_j} threads=threads
@@ -141,6 +151,7 @@ label() {
     floor_*) echo "floor, CSV bytes, $jobs $threads" ;;
     numpy_*) echo "numpy script, CSV, $jobs processes" ;;
     slots_*) echo "tezconv convert -f slots, -j $jobs" ;;
+    netcdf_*) echo "tezconv convert -f netcdf, -j $jobs" ;;
     slotsfloor_*) echo "floor, slot bytes, $jobs $threads" ;;
     tmpfloor_*) echo "floor, CSV bytes, through temporaries, $jobs $threads" ;;
     slotstmpfloor_*) echo "floor, slot bytes, through temporaries, $jobs $threads" ;;
@@ -163,6 +174,7 @@ run_measure() {
       command=("$tezconv" convert -q -f parquet --compression "${codec#pq}" -j "$jobs" -o "$out"
         "${log_files[@]}")
       ;;
+    netcdf_*) command=("$tezconv" convert -q -f netcdf -j "$jobs" -o "$out" "${log_files[@]}") ;;
     numpy_*) command=("$python" "$root/bench/batch/numpy_convert.py" "$jobs" "$out" "${log_files[@]}") ;;
     floor_*) command=("$floor" "$jobs" "$work/ref-csv" "$out" "${log_files[@]}") ;;
     slotsfloor_*) command=("$floor" "$jobs" "$work/ref-slots" "$out" "${slot_files[@]}") ;;
@@ -246,6 +258,7 @@ echo "$filesystem (page cache, no sync inside a call). Set: $logs logs ($(mb "$l
 echo "24 channels $(mb "$csv_bytes") MB; slots of all channels of $slots_logs log(s), $(mb "$slots_bytes") MB"
 echo "($(mb "$slots_disk") MB of them on disk, the rest zero tails left as holes). The CSV compressed:"
 echo "gzip $(mb "$gzip_bytes") MB, zstd $(mb "$zstd_bytes") MB; their rows' MB/s count the plain CSV's bytes."
+[ $netcdf -eq 0 ] || echo "NetCDF of all 24 channels, zlib: $(mb "$netcdf_bytes") MB."
 echo "Medians of $repetitions round(s); each round runs every measure once. Load average at the"
 echo "start $load, at the end $(cut -d ' ' -f 1 /proc/loadavg). The numpy script's files are byte for byte"
 echo "tezconv's."
@@ -258,6 +271,7 @@ for name in "${measures[@]}"; do
   case $name in
     slots*) bytes=$slots_bytes ;;
     pq*) codec=${name%%_*} && bytes=${parquet_bytes[${codec#pq}]} ;;
+    netcdf*) bytes=$netcdf_bytes ;;
   esac
   # The floor's CPU time and memory are mostly its loading of the prepared bytes.
   case $name in
@@ -313,11 +327,16 @@ verdict "the sample log's Parquet file (zstd), bytes" "<= 2880000" "$value" \
   "$(at_most "$value" 2880000)"
 echo "| tezconv -j 1 / -j $threads, CSV | | $(ratio csv_j1 "csv_j$threads") | |"
 echo "| floor 1 thread / $threads threads, CSV | | $(ratio floor_j1 "floor_j$threads") | |"
+if [ $netcdf -eq 1 ]; then
+  value=$(ratio "netcdf_j$threads" "csv_j$threads")
+  verdict "tezconv -f netcdf / -f csv, $threads jobs" "<= 2" "$value" "$(at_most "$value" 2)"
+  echo "| tezconv -f netcdf -j 1 / -j $threads | | $(ratio netcdf_j1 "netcdf_j$threads") | |"
+fi
 verdict "CSV row writer, ns per value (24 channels)" "<= 2" "$ns_per_value" \
   "$(at_most "$ns_per_value" 2)"
 for name in "${measures[@]}"; do
   case $name in
-    csv_* | gzip_* | zstd_* | slots_* | pqzstd_*)
+    csv_* | gzip_* | zstd_* | slots_* | pqzstd_* | netcdf_*)
       # A call runs no more jobs than it has logs.
       jobs=${name##*_j}
       count=$logs
@@ -364,3 +383,9 @@ verdict "DuckDB over the CSVs / over the Parquet files" ">= 10" "$value" "$(at_l
 
 awk -v c="$(median "numpy_j$threads" 3)" -v n="$logs" \
   'BEGIN { printf "\nnumpy script: %.2f s of CPU per log\n", c / n }'
+
+if [ $netcdf -eq 1 ] && [ -x "$build/tezconv_netcdf_bench" ]; then
+  echo
+  echo "== NetCDF writer (tezconv_netcdf_bench): medians of 5 writes; then $logs logs through the lock"
+  "$build/tezconv_netcdf_bench" "$logs" "$work"
+fi

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <memory>
 #include <sstream>
 
 #include "command_table.h"
@@ -62,6 +63,32 @@ std::string FirstArgumentProblem(const CLI::App& app, const std::vector<std::str
   return "unknown option '" + first + "'";
 }
 
+// Returns whether a command has an option `name` ("--module") that takes a value.
+bool TakesValue(const CLI::App& app, const std::string& name) {
+  for (const CLI::App* sub : app.get_subcommands({})) {
+    const CLI::Option* option = sub->get_option_no_throw(name);
+    if (option != nullptr && option->get_expected_max() >= 1) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Gives "--name=" as "--name" and "": the parser would take the argument after it as the value
+// (--output-dir= with an empty variable would take a log for the directory).
+void SplitEmptyValues(const CLI::App& app, std::vector<std::string>& arguments) {
+  for (std::size_t i = 0; i < arguments.size() && arguments[i] != "--"; ++i) {
+    const std::string& argument = arguments[i];
+    if (argument.size() > 3 && argument.starts_with("--") &&
+        argument.find('=') == argument.size() - 1 &&
+        TakesValue(app, argument.substr(0, argument.size() - 1))) {
+      arguments[i].pop_back();
+      arguments.insert(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, "");
+      ++i;
+    }
+  }
+}
+
 // Returns what the parser's "At Most 1 required but received 2" is about: the option given more
 // than once, or "" when it is about something else.
 std::string RepeatedOption(const CLI::App& app) {
@@ -79,6 +106,63 @@ std::string RepeatedOption(const CLI::App& app) {
   return "";
 }
 
+// Returns what the parser's "--jobs: 1 required N missing" is about, "--jobs takes a value (N) and
+// none follows it", or "" when it is about something else.
+std::string MissingValue(const CLI::App& app, const std::string& problem) {
+  for (const CLI::App* sub : app.get_subcommands()) {
+    for (const CLI::Option* option : sub->get_options()) {
+      if (option->get_expected_max() >= 1 && problem.starts_with(option->get_name() + ": ") &&
+          problem.ends_with(" missing")) {
+        return option->get_name() + " takes a value (" + option->get_type_name() +
+               ") and none follows it";
+      }
+    }
+  }
+  return "";
+}
+
+// Returns the arguments the parser did not expect as "unknown option '--bogus'" (the command's
+// positionals take every other argument, so they are options), or "" when it kept none.
+std::string UnexpectedArguments(const CLI::App& app) {
+  std::vector<std::string> left = app.remaining(false);
+  for (const CLI::App* sub : app.get_subcommands()) {
+    const std::vector<std::string> own = sub->remaining(false);
+    left.insert(left.end(), own.begin(), own.end());
+  }
+  std::string quoted;
+  for (const std::string& argument : left) {
+    quoted += (quoted.empty() ? "'" : ", '") + argument + "'";
+  }
+  return left.empty() ? "" : (left.size() == 1 ? "unknown option " : "unknown options ") + quoted;
+}
+
+// Returns the parser's "Could not convert: --raw = maybe" as "--raw takes no value, not
+// 'maybe'" when it is about a flag, or "" when it is about something else.
+std::string FlagWithValue(const CLI::App& app, const std::string& problem) {
+  for (const CLI::App* sub : app.get_subcommands()) {
+    for (const CLI::Option* option : sub->get_options()) {
+      const std::string given = "Could not convert: " + option->get_name() + " = ";
+      if (option->get_expected_max() == 0 && problem.starts_with(given)) {
+        return option->get_name() + " takes no value, not '" + problem.substr(given.size()) + "'";
+      }
+    }
+  }
+  return "";
+}
+
+// The help's usage line as the usage message has it: a LOG or --files-from is required, so
+// LOG... is not shown as optional.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_usage(const CLI::Option* option) const override {
+    std::string usage = CLI::Formatter::make_option_usage(option);
+    if (usage.size() > 2 && usage.front() == '[' && usage.back() == ']') {
+      usage = usage.substr(1, usage.size() - 2);
+    }
+    return usage;
+  }
+};
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(std::vector<std::string> arguments) {
@@ -86,6 +170,7 @@ ParsedCommandLine ParseCommandLine(std::vector<std::string> arguments) {
       "Converts sample logs of the 24-channel measuring device into text.\n"
       "With no arguments it asks for a log, a module and a channel instead.",
       "tezconv");
+  app.formatter(std::make_shared<HelpFormatter>());
   app.set_version_flag("--version", "");
   app.require_subcommand(1);
   app.footer(
@@ -106,6 +191,7 @@ ParsedCommandLine ParseCommandLine(std::vector<std::string> arguments) {
       return parsed;
     }
   }
+  SplitEmptyValues(app, arguments);
   // CLI11 takes a vector of arguments last first: it pops each off the back as it parses.
   std::reverse(arguments.begin(), arguments.end());
   try {
@@ -114,9 +200,22 @@ ParsedCommandLine ParseCommandLine(std::vector<std::string> arguments) {
     parsed.standardOutput = kVersionText;
     return parsed;
   } catch (const CLI::ArgumentMismatch& error) {
-    const std::string repeated = RepeatedOption(app);
+    std::string problem = RepeatedOption(app);
+    if (problem.empty()) {
+      problem = MissingValue(app, error.what());
+    }
     parsed.exitStatus = kExitUsage;
-    parsed.standardError = UsageText(app, repeated.empty() ? error.what() : repeated);
+    parsed.standardError = UsageText(app, problem.empty() ? error.what() : problem);
+    return parsed;
+  } catch (const CLI::ExtrasError& error) {
+    const std::string problem = UnexpectedArguments(app);
+    parsed.exitStatus = kExitUsage;
+    parsed.standardError = UsageText(app, problem.empty() ? error.what() : problem);
+    return parsed;
+  } catch (const CLI::ConversionError& error) {
+    const std::string problem = FlagWithValue(app, error.what());
+    parsed.exitStatus = kExitUsage;
+    parsed.standardError = UsageText(app, problem.empty() ? error.what() : problem);
     return parsed;
   } catch (const CLI::ParseError& error) {
     std::ostringstream out;

@@ -8,7 +8,6 @@
 #include "format_table.h"
 #include "info.h"
 #include "log_options.h"
-#include "parquet_codec.h"
 #include "plot.h"
 
 namespace {
@@ -29,8 +28,11 @@ void AddLogOptions(CLI::App& app, LogOptions& options,
            options.filesFrom = file;
            options.filesFromGiven = true;
          },
-         "more logs, one path a line, from FILE (- for standard input)")
-      ->type_name("FILE");
+         "logs, one path a line, from FILE (- for standard input), with LOG or instead")
+      ->type_name("FILE")
+      ->check([](const std::string& file) {
+        return file.empty() ? "the list's name is empty ('')" : "";
+      });
   // One list for both, in the order given: the first pattern that matches a name decides.
   // trigger_on_parse runs the callback for each option as it is read, not for each option name
   // after the whole line.
@@ -73,7 +75,11 @@ void AddLogOptions(CLI::App& app, LogOptions& options,
 void AddOutputDirectoryOption(CLI::App& app, std::string& directory) {
   app.add_option("-o,--output-dir", directory,
                  "where the outputs go (default: the working directory; made when missing)")
-      ->type_name("DIR");
+      ->type_name("DIR")
+      // An empty variable in a script must not send the outputs into the working directory.
+      ->check([](const std::string& name) {
+        return name.empty() ? "the output directory is empty ('', . is the working directory)" : "";
+      });
 }
 
 void AddOptions(CLI::App& app, ConvertOptions& options) {
@@ -88,22 +94,14 @@ void AddOptions(CLI::App& app, ConvertOptions& options) {
       ->check(CLI::IsMember(formats).description(""));
   app.add_flag("--raw", options.raw, "the raw counts instead of the engineering values");
   app.add_option("--rate", options.rate,
-                 "samples per second: a time_s column, sample / HZ (Parquet: and a time column)")
+                 "samples per second: a time column, sample / HZ (CSV: time_s; Parquet: time_s "
+                 "and time)")
       ->type_name("HZ")
       ->check(RateProblem);
   app.add_flag("--decimal-comma", options.decimalComma,
                "';' between the CSV's fields and ',' as the decimal mark");
   app.add_flag("--no-header", options.noHeader, "no header line in the CSV");
-  std::vector<std::string> codecs;
-  std::string codecNames;
-  for (const ParquetCodec* codec : ParquetCodecs()) {
-    codecs.emplace_back(codec->name);
-    codecNames += (codecNames.empty() ? "" : "|") + std::string(codec->name);
-  }
-  app.add_option("--compression", options.compression,
-                 "the Parquet file's codec (default " + codecs.front() + ")")
-      ->type_name(codecNames)
-      ->check(CLI::IsMember(codecs).description(""));
+  app.add_option("--compression", options.compression, FormatCompressionHelp())->type_name("CODEC");
   AddOutputDirectoryOption(app, options.outputDirectory);
   app.add_flag("--skip-existing", options.skipExisting,
                "a log whose outputs all exist is not converted again");
@@ -120,7 +118,7 @@ void AddOptions(CLI::App& app, ConvertOptions& options) {
                "convert the whole samples of a log of another size than 2,880,000 bytes");
   app.footer(std::string("Outputs: DIR/<log name without its extension>.csv (") +
              (zstd ? ".csv.gz, .csv.zst" : ".csv.gz") +
-             " with --compress; .parquet for parquet), or for slots "
+             " with --compress; .parquet for parquet, .nc for netcdf), or for slots "
              "module<M>_ch<C>_eng_<log name> and module<M>_ch<C>_raw_<log name> per channel, M "
              "the module's own number.\nExit status: 0 when every log was converted or skipped, "
              "1 when any failed, 2 for a wrong command line.");
@@ -174,7 +172,8 @@ CommandRun DefinePlot(CLI::App& app) {
 }
 
 const Command kCommands[] = {
-    {"convert", "convert logs into CSV, Parquet or the dialogue's slot files, without questions",
+    {"convert",
+     "convert logs into CSV, Parquet, NetCDF or the dialogue's slot files, without questions",
      "[OPTIONS] LOG...", DefineConvert},
     {"info", "show what logs hold: size, modules, start time, each channel's figures",
      "[OPTIONS] LOG...", DefineInfo},

@@ -156,6 +156,9 @@ std::string CheckConvertOptions(const ConvertOptions& options) {
   if (format == nullptr) {
     return "no format '" + options.format + "'";
   }
+  if (format->unavailable != nullptr && format->unavailable() != nullptr) {
+    return format->unavailable();
+  }
   // Options that shape some formats mean nothing to the others: say so rather than ignore them.
   std::string problem = FormatOptionProblem(*format, FormatOptionsGiven(options));
   if (!problem.empty()) {
@@ -168,6 +171,10 @@ std::string CheckConvertOptions(const ConvertOptions& options) {
   if (!CompressionAvailable(CompressionNamed(options.compress))) {
     return "--compress zstd is not in this build (no zstd library is packaged for Windows); "
            "--compress gzip is";
+  }
+  const std::string compression = CompressionProblem(*format, options.compression);
+  if (!compression.empty()) {
+    return compression;
   }
   return CheckLogOptions(options.logs);
 }

@@ -1,4 +1,5 @@
-// tezconv convert: logs into CSV files or into the dialogue's slot files, any number at once.
+// tezconv convert: logs into CSV, Parquet or NetCDF files or the dialogue's slot files, any number
+// at once.
 #pragma once
 
 #include <string>

@@ -35,9 +35,9 @@ text.
 With no arguments it asks on the console for a log, a module and a channel,
 and writes that channel's engineering values and raw counts into two
 fixed-layout files. Its commands serve scripts: convert turns any number of
-logs into CSV files or into the dialogue's files, info reports each log's
-completeness and channel statistics as a table or as JSON Lines, and plot
-draws a quick-look SVG sheet of a log's channels.
+logs into CSV files, the dialogue's files or NetCDF-4 files, info reports
+each log's completeness and channel statistics as a table or as JSON Lines,
+and plot draws a quick-look SVG sheet of a log's channels.
 .
 The package also holds make_sample_log, which writes a sample log to try
 tezconv on.")
@@ -76,5 +76,10 @@ A log's counts and values come as numpy arrays (the counts without a copy),
 and as a pandas DataFrame with the columns of tezconv's CSV, optionally with
 the samples' times. Reading releases the interpreter's lock, so threads and
 Dask workers read logs at once.")
+endif()
+# libnetcdf is loaded by its soname when -f netcdf is asked for, so dpkg-shlibdeps cannot see it:
+# libnetcdf.so.19 is Debian's libnetcdf19.
+if(TEZ_NETCDF_SONAME MATCHES "^lib(.+)\\.so\\.([0-9]+)$")
+  set(CPACK_DEBIAN_TEZCONV_PACKAGE_RECOMMENDS "lib${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
 endif()
 include(CPack)

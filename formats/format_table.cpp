@@ -1,8 +1,10 @@
 #include "format_table.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "csv_format.h"
+#include "netcdf_format.h"
 #include "parquet_format.h"
 #include "slots_format.h"
 
@@ -11,13 +13,16 @@ namespace {
 // One row a format; the first is -f's default.
 const OutputFormat kFormats[] = {
     {"csv", "a table of the samples",
-     kRawOption | kRateOption | kDecimalCommaOption | kNoHeaderOption | kCompressOption,
-     CsvOutputsMax, NameCsvOutputs, PrepareCsvCall, PrepareCsvScratch, WriteCsvOutput},
-    {"slots", "the dialogue's two files per channel", 0, SlotOutputsMax, NameSlotOutputs,
-     PrepareSlotCall, PrepareSlotScratch, WriteSlotOutput},
+     kRawOption | kRateOption | kDecimalCommaOption | kNoHeaderOption | kCompressOption, nullptr,
+     nullptr, CsvOutputsMax, NameCsvOutputs, PrepareCsvCall, PrepareCsvScratch, WriteCsvOutput},
+    {"slots", "the dialogue's two files per channel", 0, nullptr, nullptr, SlotOutputsMax,
+     NameSlotOutputs, PrepareSlotCall, PrepareSlotScratch, WriteSlotOutput},
     {"parquet", "typed, compressed columns", kRawOption | kRateOption | kCompressionOption,
-     ParquetOutputsMax, NameParquetOutputs, PrepareParquetCall, PrepareParquetScratch,
-     WriteParquetOutput},
+     ParquetCompressions, nullptr, ParquetOutputsMax, NameParquetOutputs, PrepareParquetCall,
+     PrepareParquetScratch, WriteParquetOutput},
+    {"netcdf", "NetCDF-4 files with CF conventions", kRawOption | kRateOption | kCompressionOption,
+     NetcdfCompressions, NetcdfUnavailable, NetcdfOutputsMax, NameNetcdfOutputs, PrepareNetcdfCall,
+     PrepareNetcdfScratch, WriteNetcdfOutput},
 };
 
 const FormatOptionFlag kOptionFlags[] = {
@@ -28,6 +33,18 @@ const FormatOptionFlag kOptionFlags[] = {
     {kCompressionOption, "--compression"},
     {kCompressOption, "--compress"},
 };
+
+// Returns the compressions of `format` one by one.
+std::vector<std::string> CompressionsOf(const OutputFormat& format) {
+  std::vector<std::string> names;
+  const std::string list = format.compressions != nullptr ? format.compressions() : "";
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t bar = std::min(list.find('|', at), list.size());
+    names.emplace_back(list.substr(at, bar - at));
+    at = bar + 1;
+  }
+  return names;
+}
 
 }  // namespace
 
@@ -86,4 +103,34 @@ std::string FormatOptionProblem(const OutputFormat& format, unsigned given) {
            (takers.size() == 1 ? " format only" : " formats only");
   }
   return "";
+}
+
+std::string FormatCompressionHelp() {
+  std::string help;
+  for (const OutputFormat& format : kFormats) {
+    const std::vector<std::string> names = CompressionsOf(format);
+    if (names.empty()) {
+      continue;
+    }
+    help += help.empty() ? "" : "; ";
+    help += std::string(format.name) + ": " + names.front() + " (the default)";
+    for (std::size_t i = 1; i < names.size(); ++i) {
+      help += (i + 1 == names.size() ? " or " : ", ") + names[i];
+    }
+  }
+  return help;
+}
+
+std::string CompressionProblem(const OutputFormat& format, const std::string& compression) {
+  const std::vector<std::string> names = CompressionsOf(format);
+  if (compression.empty() || std::find(names.begin(), names.end(), compression) != names.end()) {
+    return "";
+  }
+  std::string list;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    list += i == 0 ? "" : i + 1 == names.size() ? " or " : ", ";
+    list += names[i];
+  }
+  return "--compression: the " + std::string(format.name) + " format takes " + list + ", not '" +
+         compression + "'";
 }

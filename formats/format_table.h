@@ -31,3 +31,11 @@ std::span<const FormatOptionFlag> FormatOptionFlags();
 // Returns "" when each option of `given` (FormatOption bits) applies to `format`, else the usage
 // error for the first that does not: "--raw applies to the csv format only".
 std::string FormatOptionProblem(const OutputFormat& format, unsigned given);
+
+// Returns --compression's help: "parquet: zstd (the default), ...; netcdf: zlib (the default) or
+// none".
+std::string FormatCompressionHelp();
+
+// Returns "" when `compression` is "" or one of the format's codecs, else the usage error:
+// "--compression: the netcdf format takes zlib or none, not 'zstd'".
+std::string CompressionProblem(const OutputFormat& format, const std::string& compression);

@@ -16,10 +16,10 @@ std::string SourceFile(const char* name) {
 }
 
 TEST(FormatTable, NamesAndHelpFromTheRows) {
-  EXPECT_EQ(FormatNames(), "csv|slots|parquet");
+  EXPECT_EQ(FormatNames(), "csv|slots|parquet|netcdf");
   EXPECT_EQ(FormatHelp(),
             "csv: a table of the samples; slots: the dialogue's two files per channel; parquet: "
-            "typed, compressed columns");
+            "typed, compressed columns; netcdf: NetCDF-4 files with CF conventions");
   EXPECT_STREQ(OutputFormats().front().name, "csv");
   EXPECT_EQ(FindOutputFormat("slots"), &OutputFormats()[1]);
   EXPECT_EQ(FindOutputFormat("xml"), nullptr);
@@ -46,26 +46,49 @@ TEST(FormatTable, AnOptionOfOtherFormatsIsNamed) {
   const OutputFormat& csv = *FindOutputFormat("csv");
   const OutputFormat& slots = *FindOutputFormat("slots");
   const OutputFormat& parquet = *FindOutputFormat("parquet");
+  const OutputFormat& netcdf = *FindOutputFormat("netcdf");
   EXPECT_EQ(FormatOptionProblem(csv, kRawOption | kRateOption | kNoHeaderOption), "");
   EXPECT_EQ(FormatOptionProblem(slots, 0), "");
   EXPECT_EQ(FormatOptionProblem(parquet, kRawOption | kRateOption | kCompressionOption), "");
+  EXPECT_EQ(FormatOptionProblem(netcdf, kRawOption | kRateOption | kCompressionOption), "");
   const struct {
     const OutputFormat& format;
     unsigned given;
     const char* problem;
   } cases[] = {
-      {slots, kRawOption, "--raw applies to the csv and parquet formats only"},
-      {slots, kRateOption | kNoHeaderOption, "--rate applies to the csv and parquet formats only"},
+      {slots, kRawOption, "--raw applies to the csv, parquet and netcdf formats only"},
+      {slots, kRateOption | kNoHeaderOption,
+       "--rate applies to the csv, parquet and netcdf formats only"},
       {slots, kDecimalCommaOption, "--decimal-comma applies to the csv format only"},
       {slots, kNoHeaderOption, "--no-header applies to the csv format only"},
       {parquet, kRawOption | kDecimalCommaOption, "--decimal-comma applies to the csv format only"},
       {parquet, kNoHeaderOption, "--no-header applies to the csv format only"},
-      {csv, kCompressionOption, "--compression applies to the parquet format only"},
-      {slots, kCompressionOption, "--compression applies to the parquet format only"},
+      {netcdf, kNoHeaderOption, "--no-header applies to the csv format only"},
+      {csv, kCompressionOption, "--compression applies to the parquet and netcdf formats only"},
+      {slots, kCompressionOption, "--compression applies to the parquet and netcdf formats only"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FormatOptionProblem(c.format, c.given), c.problem);
   }
+}
+
+TEST(FormatTable, EachFormatItsOwnCodecs) {
+  const OutputFormat& netcdf = *FindOutputFormat("netcdf");
+  const OutputFormat& parquet = *FindOutputFormat("parquet");
+  for (const char* good : {"", "zlib", "none"}) {
+    EXPECT_EQ(CompressionProblem(netcdf, good), "") << good;
+  }
+  EXPECT_EQ(CompressionProblem(netcdf, "zstd"),
+            "--compression: the netcdf format takes zlib or none, not 'zstd'");
+  EXPECT_EQ(CompressionProblem(netcdf, "zlib|none"),
+            "--compression: the netcdf format takes zlib or none, not 'zlib|none'");
+  // This build's codecs: those of Debian's libraries.
+  EXPECT_EQ(CompressionProblem(parquet, "zlib"),
+            "--compression: the parquet format takes zstd, snappy, gzip or none, not 'zlib'");
+  EXPECT_EQ(CompressionProblem(parquet, ""), "");
+  EXPECT_EQ(
+      FormatCompressionHelp(),
+      "parquet: zstd (the default), snappy, gzip or none; netcdf: zlib (the default) or none");
 }
 
 }  // namespace

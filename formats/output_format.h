@@ -68,6 +68,11 @@ struct OutputFormat {
   const char* name;  // as -f takes it
   const char* help;  // what it writes, for -f's help: "a table of the samples"
   unsigned options;  // the FormatOption bits that apply to it
+  // Returns its codecs for --compression between '|', the default first ("zlib|none"); null for a
+  // format without the option.
+  std::string (*compressions)();
+  // Null when the format is in this build; else why not, for a usage error.
+  const char* (*unavailable)();
   // The most outputs a log has with `settings`.
   std::size_t (*outputsMax)(const FormatSettings& settings);
   // Sets `names` to the outputs' names of the log named `logName` whose first module is `id`,

@@ -21,6 +21,17 @@ struct ParquetOwn {
 
 }  // namespace
 
+std::string ParquetCompressions() {
+  std::string names;
+  for (const ParquetCodec* codec : ParquetCodecs()) {
+    if (!names.empty()) {
+      names += '|';
+    }
+    names += codec->name;
+  }
+  return names;
+}
+
 std::size_t ParquetOutputsMax(const FormatSettings&) {
   return 1;
 }

@@ -5,6 +5,7 @@
 
 #include "output_format.h"
 
+std::string ParquetCompressions();
 std::size_t ParquetOutputsMax(const FormatSettings& settings);
 void NameParquetOutputs(const FormatSettings& settings, const TezString& logName, std::uint16_t id,
                         std::vector<TezString>& names);

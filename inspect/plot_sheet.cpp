@@ -71,6 +71,43 @@ std::string Seconds(double value) {
   return text;
 }
 
+constexpr int kTitleFontSize = 18;
+
+// The most of an em a character of the title takes in the common sans-serif fonts: digits, lower
+// case letters but m and w, and a few marks are narrow; anything else may be as wide as an em.
+double MostEms(unsigned char first) {
+  const bool narrow =
+      (first >= '0' && first <= '9') ||
+      (first >= 'a' && first <= 'z' && first != 'm' && first != 'w') ||
+      std::string_view(" ._-,;:!'()[]").find(static_cast<char>(first)) != std::string_view::npos;
+  return narrow ? 0.65 : 1.0;
+}
+
+// `text` (valid UTF-8) as the title shows it within `ems`: whole, or its start and an ellipsis,
+// so that no name runs past the sheet's right edge.
+std::string ShownTitle(const std::string& text, double ems) {
+  const auto next = [&text](std::size_t at) {
+    do {
+      ++at;
+    } while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
+    return at;
+  };
+  double whole = 0;
+  for (std::size_t at = 0; at < text.size(); at = next(at)) {
+    whole += MostEms(static_cast<unsigned char>(text[at]));
+  }
+  if (whole <= ems) {
+    return text;
+  }
+  double used = 1.0;  // the ellipsis
+  std::size_t end = 0;
+  while (end < text.size() && used + MostEms(static_cast<unsigned char>(text[end])) <= ems) {
+    used += MostEms(static_cast<unsigned char>(text[end]));
+    end = next(end);
+  }
+  return text.substr(0, end) + "\xE2\x80\xA6";  // U+2026
+}
+
 // The decimals that the multiples of `step` (1, 2 or 5 times a power of ten) need.
 int StepDecimals(double step) {
   return step >= 1 ? 0 : static_cast<int>(std::ceil(-std::log10(step) - 1e-9));
@@ -312,7 +349,10 @@ std::string PlotSheetSvg(const PlotSheet& sheet) {
   const int height =
       (boxes.empty() ? kMargin + TitleHeight(sheet) : boxes.back().y - kPanelTop + kPanelHeight) +
       kMargin;
-  const std::string name = MarkupEscaped(Utf8Text(sheet.name));
+  const std::string wholeName = Utf8Text(sheet.name);
+  const std::string name = MarkupEscaped(wholeName);
+  const std::string shownName = MarkupEscaped(
+      ShownTitle(wholeName, static_cast<double>(width - 2 * kMargin) / kTitleFontSize));
   std::string facts = sheet.start ? "start " + FormatLogStart(*sheet.start, ' ') : "start unknown";
   facts += ", " + GroupedDecimal(static_cast<unsigned long long>(sheet.samples)) +
            (sheet.samples == 1 ? " sample" : " samples");
@@ -332,8 +372,8 @@ std::string PlotSheetSvg(const PlotSheet& sheet) {
   svg += "<title>" + name + "</title>\n";
   svg += "<rect width=\"" + Number(width) + "\" height=\"" + Number(height) +
          "\" fill=\"#ffffff\"/>\n";
-  svg += "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(kMargin + 16) +
-         "\" font-size=\"18\">" + name + "</text>\n";
+  svg += "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(kMargin + 16) + "\" font-size=\"" +
+         Number(kTitleFontSize) + "\">" + shownName + "</text>\n";
   svg += "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(kMargin + 34) +
          "\" font-size=\"13\" fill=\"#555555\">" + facts + "</text>\n";
   if (sheet.samples < kSampleCount) {

@@ -66,6 +66,7 @@ double AxisStep(double length, double least);
 // drawn from its lowest to its highest row (widened to the previous column's last count, so that
 // the strokes join), a mark of its own colour above the columns holding counts above 4,095, and
 // for a constant channel its value written in the panel in a colour of its own. The name is
-// escaped for XML and made valid UTF-8; the document has no script and refers to nothing outside
-// itself.
+// escaped for XML and made valid UTF-8; one too long for the sheet's width is cut short with an
+// ellipsis in the title, whole in the document's <title>; the document has no script and refers to
+// nothing outside itself.
 std::string PlotSheetSvg(const PlotSheet& sheet);

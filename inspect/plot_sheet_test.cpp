@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -349,6 +351,84 @@ TEST(PlotSheet, ASelfContainedDocumentWithTheNameEscaped) {
   }
   sheet.start.reset();
   EXPECT_NE(PlotSheetSvg(sheet).find("start unknown"), std::string::npos);
+}
+
+// Returns where the ink of `svg`'s title row ends, rendered on a canvas three times its width so
+// that text past the sheet's right edge shows; `width` is the sheet's own width.
+int TitleInkEnd(const std::string& svg, int& width) {
+  const std::size_t at = svg.find("width=\"");
+  width = std::stoi(svg.substr(at + 7));
+  std::string wide = svg;
+  const std::string widthText = "width=\"" + std::to_string(width) + "\"";
+  wide.replace(wide.find(widthText), widthText.size(),
+               "width=\"" + std::to_string(3 * width) + "\"");
+  const std::string box = "viewBox=\"0 0 " + std::to_string(width) + " ";
+  wide.replace(wide.find(box), box.size(), "viewBox=\"0 0 " + std::to_string(3 * width) + " ");
+  // The white background is the sheet's own width: past it the canvas is white too.
+  std::string problem;
+  const std::optional<RgbImage> image = RenderSvg(wide, &problem);
+  EXPECT_TRUE(image) << problem;
+  int end = 0;
+  for (int y = 0; image && y < 40; ++y) {
+    for (int x = 0; x < image->width; ++x) {
+      if (image->At(x, y) != 0xFFFFFF) {
+        end = std::max(end, x + 1);
+      }
+    }
+  }
+  return end;
+}
+
+TEST(PlotSheet, ANameTooLongForTheTitleIsCutShortWithAnEllipsisAndWholeInItsTitle) {
+  struct Case {
+    const char* label;
+    std::string name;
+    std::size_t panels;
+    bool cut;
+  };
+  std::string letters;
+  while (letters.size() < 200) {
+    letters += "vemo00_20140302103951_abcdefghij";
+  }
+  letters.resize(196);
+  const Case cases[] = {
+      {"a usual name", "vemo00_20140302103951.txt", 1, false},
+      {"200 characters", letters + ".txt", 1, true},
+      {"200 characters, a wide sheet", letters + ".txt", 4, true},
+      {"wide letters", std::string(60, 'W'), 1, true},
+      {"not Latin", std::string(40 * 3, '\0'), 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    PlotSheet sheet;
+    sheet.name = c.name;
+    if (c.name[0] == '\0') {
+      sheet.name.clear();
+      for (int i = 0; i < 40; ++i) {
+        sheet.name += "\xE6\xBC\xA2";  // U+6F22
+      }
+    }
+    sheet.samples = 60000;
+    for (std::size_t i = 0; i < c.panels; ++i) {
+      sheet.panels.push_back(Flat(0, static_cast<int>(i), 100));
+    }
+    const std::string svg = PlotSheetSvg(sheet);
+    EXPECT_EQ(XmlProblems(svg), "");
+    EXPECT_NE(svg.find("<title>" + sheet.name + "</title>"), std::string::npos);
+    const std::size_t shown = svg.find("font-size=\"18\">");
+    ASSERT_NE(shown, std::string::npos);
+    const std::string title = svg.substr(shown + 15, svg.find("</text>", shown) - shown - 15);
+    if (c.cut) {
+      EXPECT_TRUE(title.ends_with("\xE2\x80\xA6")) << title;
+      EXPECT_EQ(sheet.name.substr(0, title.size() - 3), title.substr(0, title.size() - 3));
+      EXPECT_GT(title.size(), 3U + 20U) << title;
+    } else {
+      EXPECT_EQ(title, sheet.name);
+    }
+    int width = 0;
+    const int inkEnd = TitleInkEnd(svg, width);
+    EXPECT_LE(inkEnd, width - 8) << "the title runs to " << inkEnd << " of " << width;
+  }
 }
 
 TEST(PlotSheet, TwentyFourBusyPanelsStayWithinAFewHundredKilobytes) {

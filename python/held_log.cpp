@@ -23,7 +23,7 @@ bool ReadHeldLog(const TezString& path, bool partial, HeldLog& held, LogRefusal&
   held.fileBytes = held.log.bytes;
   FileFacts facts;
   if (partial && held.log.bytes == kLogBytes && IdentifyFile(path, facts) &&
-      facts.identity == held.log.identity) {
+      facts.identity == held.log.identity && facts.size > held.log.bytes) {
     held.fileBytes = facts.size;
   }
   held.complete = held.fileBytes == kLogBytes;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -154,6 +156,27 @@ TEST(EveryCommand, OutcomesOfCommandLines) {
        {1,
         "tezconv: \\x20\\x20: No such file or directory\ntezconv: \\u00a0: No such file or "
         "directory\n"}},
+      {"an empty name, shown", {"-q", ""}, {1, "tezconv: '': No such file or directory\n"}},
+      {"--files-from an empty name",
+       {"-q", "--files-from", ""},
+       {2, "tezconv: --files-from: the list's name is empty ('')\n" + usageTail}},
+      {"--files-from= an empty name",
+       {"-q", "--files-from=", kLogName},
+       {2, "tezconv: --files-from: the list's name is empty ('')\n" + usageTail}},
+      {"--output-dir= an empty name, the log not taken for it",
+       {"-q", "--output-dir=", kLogName},
+       {2,
+        "tezconv: --output-dir: the output directory is empty ('', . is the working "
+        "directory)\n" +
+            usageTail},
+       {{"info", usage}}},
+      {"an empty output directory",
+       {"-q", "-o", "", kLogName},
+       {2,
+        "tezconv: --output-dir: the output directory is empty ('', . is the working "
+        "directory)\n" +
+            usageTail},
+       {{"info", usage}}},
       {"a short log",
        {"-q", "vemo07_short.txt"},
        {0, "", {"vemo07_short.txt"}},
@@ -183,7 +206,9 @@ TEST(EveryCommand, OutcomesOfCommandLines) {
        {0, "plotted 1 log (2.9 MB) into 1 file in ", {kLogName}, true},
        {{"convert", {0, "converted 1 log (2.9 MB) into 1 file in ", {kLogName}, true}},
         {"info", {0, "", {kLogName}}}}},
-      {"--help", {"--help", kLogName}, {0, "", {}, false, "Usage: tezconv {command} [OPTIONS]"}},
+      {"--help",
+       {"--help", kLogName},
+       {0, "", {}, false, "Usage: tezconv {command} [OPTIONS] LOG...\n"}},
       {"no log", {"-q"}, {2, "tezconv: no log given\n" + usageTail}},
       {"unknown option", {"--bogus", kLogName}, usage},
       {"an option without its value", {kLogName, "-m"}, usage},
@@ -240,12 +265,18 @@ TEST(EveryCommand, OutcomesOfCommandLines) {
        "convert"},
       {"--compression with csv",
        {"--compression", "zstd", kLogName},
-       {2, "tezconv: --compression applies to the parquet format only\nusage:", {}, true},
+       {2,
+        "tezconv: --compression applies to the parquet and netcdf formats only\nusage:",
+        {},
+        true},
        {},
        "convert"},
       {"an unknown codec",
        {"-f", "parquet", "--compression", "lz4", kLogName},
-       {2, "tezconv: --compression: lz4 not in {zstd,snappy,gzip,none}", {}, true},
+       {2,
+        "tezconv: --compression: the parquet format takes zstd, snappy, gzip or none, not 'lz4'",
+        {},
+        true},
        {},
        "convert"},
       {"a short log, --partial",
@@ -331,6 +362,44 @@ TEST(EveryCommand, OutcomesOfCommandLines) {
                     : std::vector<std::string>(want.files.begin(), want.files.end()));
     }
   }
+}
+
+// A file of /proc has a size of 0 and yet bytes to read: every command takes it at the bytes it
+// reads, so that the size it tells and the samples it reads agree.
+TEST(EveryCommand, AFileOfProcIsTakenAtTheBytesItReads) {
+  const fs::path proc = "/proc/version";
+  if (!fs::exists(proc)) {
+    GTEST_SKIP() << "no " << proc;
+  }
+  // Read to its end: its size tells nothing.
+  std::ifstream file(proc, std::ios::binary);
+  const std::size_t bytes =
+      std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()).size();
+  ASSERT_GE(bytes, 48U);
+  std::string size = std::to_string(bytes);
+  for (std::size_t at = size.size(); at > 3; at -= 3) {
+    size.insert(at - 3, ",");
+  }
+  size += " bytes";
+  const ScratchDirectory dir;
+  const ProgramResult info = RunCommand(kCommands[1], dir.path, {"-q", proc.string()});
+  EXPECT_EQ(info.exitCode, 0) << info.errors;
+  EXPECT_NE(info.output.find("\"bytes\":" + std::to_string(bytes) + ","), std::string::npos)
+      << info.output;
+  EXPECT_NE(info.output.find("\"samples\":" + std::to_string(bytes / 48) + ","), std::string::npos)
+      << info.output;
+  const ProgramResult refused = RunCommand(kCommands[0], dir.path, {"-q", proc.string()});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.errors, "tezconv: /proc/version: its size is " + size +
+                                ", not 2,880,000 (--partial converts its whole samples)\n");
+  const ProgramResult converted =
+      RunCommand(kCommands[0], dir.path, {"-q", "--partial", "-o", "out", proc.string()});
+  EXPECT_EQ(converted.exitCode, 0) << converted.errors;
+  EXPECT_EQ(Lines(ReadBytes(dir.path / "out/version.csv")).size(), 1 + bytes / 48);
+  const ProgramResult plotted =
+      RunCommand(kCommands[2], dir.path, {"-q", "--index", "-o", "out", proc.string()});
+  EXPECT_EQ(plotted.exitCode, 0) << plotted.errors;
+  EXPECT_NE(ReadBytes(dir.path / "out/index.html").find(size), std::string::npos);
 }
 
 TEST(EveryCommand, FailureLinesComeInTheLogsOrderWhateverTheJobs) {

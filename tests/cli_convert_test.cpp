@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -46,6 +47,84 @@ std::string EngField(std::uint16_t count) {
     text = ExactTwoDecimals(EngineeringValue(count));
   }
   return text;
+}
+
+TEST(ConvertCommandLine, NetcdfFilesAndTheirOptions) {
+  // What the files hold is the readers' check (netcdf_readers_check.py); here, the command line.
+  if (!TEZCONV_NETCDF) {
+    const char* ci = std::getenv("CI");
+    ASSERT_FALSE(ci != nullptr && std::string(ci) == "true") << "CI builds the netcdf format";
+    GTEST_SKIP() << "built without libnetcdf";
+  }
+  const std::string nc = "vemo00_20140302103951.nc";
+  struct Case {
+    const char* label;
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    int exitCode;
+    std::string errors;  // how standard error begins
+    std::set<std::string> outputs;
+  };
+  const Case cases[] = {
+      {"the default compression", {"-q", "-f", "netcdf", kLogName}, {}, 0, "", {nc}},
+      {"none, raw counts at a rate",
+       {"-q", "-f", "netcdf", "--compression", "none", "--raw", "--rate", "10", kLogName},
+       {},
+       0,
+       "",
+       {nc}},
+      {"no scratch file: the log fails, nothing is left",
+       {"-q", "-f", "netcdf", kLogName},
+       {"TMPDIR=/nonexistent-tezconv-directory"},
+       1,
+       "tezconv: " + kLogName + ": cannot write " + nc +
+           ": cannot make a scratch file in /nonexistent-tezconv-directory: No such file or "
+           "directory\n",
+       {}},
+      {"a CSV option",
+       {"-f", "netcdf", "--no-header", kLogName},
+       {},
+       2,
+       "tezconv: --no-header applies to the csv format only\n",
+       {}},
+      {"the other CSV option",
+       {"-f", "netcdf", "--decimal-comma", kLogName},
+       {},
+       2,
+       "tezconv: --decimal-comma applies to the csv format only\n",
+       {}},
+      {"an unknown codec",
+       {"-f", "netcdf", "--compression", "zstd", kLogName},
+       {},
+       2,
+       "tezconv: --compression: the netcdf format takes zlib or none, not 'zstd'\n",
+       {}},
+      {"a compression for the CSV",
+       {"--compression", "zlib", kLogName},
+       {},
+       2,
+       "tezconv: --compression applies to the parquet and netcdf formats only\n",
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ScratchDirectory dir;
+    WriteBytes(dir.path / kLogName, ConstantLog(4095));
+    ProgramOptions options;
+    options.environment = c.environment;
+    const ProgramResult run = Convert(dir.path, c.arguments, options);
+    EXPECT_EQ(run.exitCode, c.exitCode);
+    EXPECT_EQ(run.errors.substr(0, c.errors.size()), c.errors) << run.errors;
+    EXPECT_EQ(run.errors.empty(), c.errors.empty()) << run.errors;
+    EXPECT_EQ(run.output, "");
+    std::set<std::string> made = NamesIn(dir.path);
+    made.erase(kLogName);
+    EXPECT_EQ(made, c.outputs);
+    if (!c.outputs.empty()) {
+      // An HDF5 file, whole: its signature first.
+      EXPECT_EQ(ReadBytes(dir.path / nc).substr(0, 8), "\x89HDF\r\n\x1a\n");
+    }
+  }
 }
 
 TEST(ConvertCommandLine, TheSummaryCountsFailuresBeforeAndDuringTheBatch) {

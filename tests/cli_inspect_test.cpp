@@ -425,6 +425,17 @@ TEST(PlotCommand, AnIndexThatCannotBeWrittenFailsTheCallNotTheSheets) {
   EXPECT_EQ(run.errors.substr(0, failure.size()), failure) << run.errors;
   EXPECT_EQ(NamesIn(dir.path / "out"),
             (std::set<std::string>{"vemo00_20140302103951.svg", "index.html/held"}));
+  // The summary counts the logs that failed; the page's failure is no log's and stands alone.
+  Put(dir.path / "vemo01_x.txt", "x");
+  const ProgramResult summed =
+      RunCommand(dir.path, "plot", {"--index", "-o", "out", kLogName, "vemo01_x.txt", "missing"});
+  EXPECT_EQ(summed.exitCode, 1);
+  const std::vector<std::string> lines = Lines(summed.errors);
+  ASSERT_EQ(lines.size(), 4U) << summed.errors;
+  EXPECT_EQ(lines[2].substr(0, failure.size()), failure);
+  EXPECT_TRUE(lines[3].starts_with("plotted 1 log (2.9 MB) into 1 file in ") &&
+              lines[3].ends_with(" s; 2 failed"))
+      << lines[3];
 }
 
 TEST(PlotCommand, AFullDiskLeavesTheOldSheetAndNoTemporary) {
@@ -517,6 +528,40 @@ TEST(AllCommands, OutputsBesideTheLogsAreNoLogsAndALinkIsALogOfItsOwn) {
     }
   }
   EXPECT_EQ(listed, logs);
+}
+
+// One file under one file name is one log, however its path is written: a link of that name in
+// another folder is done once, with no failure (both would make the very same outputs), and info
+// reports it once, under its first path.
+TEST(AllCommands, OneFileUnderOneFileNameInTwoFoldersIsOneLog) {
+  const ScratchDirectory dir;
+  Put(dir.path / kLogName, ConstantLog(5));
+  fs::create_directories(dir.path / "hard");
+  fs::create_directories(dir.path / "soft");
+  fs::create_hard_link(dir.path / kLogName, dir.path / "hard" / kLogName);
+  fs::create_symlink("../" + kLogName, dir.path / "soft" / kLogName);
+  const std::vector<std::string> logs = {kLogName, "hard/" + kLogName, "soft", "./" + kLogName};
+  for (const char* command : {"convert", "plot"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> arguments = {"-q", "-o", "out"};
+    arguments.insert(arguments.end(), logs.begin(), logs.end());
+    const ProgramResult run = RunCommand(dir.path, command, arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.errors, "");
+  }
+  EXPECT_EQ(NamesIn(dir.path / "out"),
+            (std::set<std::string>{"vemo00_20140302103951.csv", "vemo00_20140302103951.svg"}));
+  std::vector<std::string> arguments = {"--json"};
+  arguments.insert(arguments.end(), logs.begin(), logs.end());
+  const ProgramResult info = RunCommand(dir.path, "info", arguments);
+  EXPECT_EQ(info.exitCode, 0) << info.errors;
+  std::vector<std::string> paths;
+  for (const std::string& line : Lines(info.output)) {
+    if (!line.empty()) {
+      paths.push_back(nlohmann::json::parse(line).at("path").get<std::string>());
+    }
+  }
+  EXPECT_EQ(paths, std::vector<std::string>{kLogName});
 }
 
 // A line of a list longer than any path fails on a short line of its own, whatever its length; the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -282,6 +283,41 @@ std::string CsvExample(const std::vector<std::string>& arguments, const std::str
                 "\n" + HeadLines(run.File(csv), lines));
 }
 
+// The text between "<!-- begin NAME -->" and "<!-- end NAME -->" of `document` as it is.
+std::string DocumentExample(const std::string& document, const std::string& name) {
+  const std::string text = ReadBytes(Source(document));
+  const std::string begin = "<!-- begin " + name + " -->\n";
+  const std::size_t from = text.find(begin);
+  const std::size_t to = text.find("<!-- end " + name + " -->");
+  return from == std::string::npos || to == std::string::npos
+             ? ""
+             : text.substr(from + begin.size(), to - from - begin.size());
+}
+
+// `ncdump -h` of a NetCDF file of the sample log. A build without NetCDF, or a machine without
+// ncdump (netcdf-bin), leaves the document's text as it is, except on CI, where both must be.
+std::string NetcdfHeader(const std::vector<std::string>& arguments, const std::string& file) {
+  const char* ci = std::getenv("CI");
+  const bool onCi = ci != nullptr && std::string(ci) == "true";
+  if (!TEZCONV_NETCDF || std::system("ncdump >/dev/null 2>&1 </dev/null") == 127 * 256) {
+    EXPECT_FALSE(onCi) << "CI needs the netcdf format and ncdump";
+    return DocumentExample("docs/command-line.md", "netcdf-header");
+  }
+  Run run;
+  ConvertRun(run, arguments);
+  EXPECT_EQ(run.result.exitCode, 0) << run.result.errors;
+  const std::string command = "cd '" + run.dir.path.string() + "' && ncdump -h " + file;
+  std::string header;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t got = 0; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+      header.append(buffer, got);
+    }
+    EXPECT_EQ(pclose(pipe), 0) << command;
+  }
+  return Fenced("$ " + Command(arguments) + "\n$ ncdump -h " + file + "\n" + header);
+}
+
 std::string ConvertFailures() {
   struct Case {
     std::vector<std::string> arguments;
@@ -478,33 +514,38 @@ TEST(DocsExamples, Files) {
 
 TEST(DocsExamples, CommandLine) {
   const std::string csv = "vemo00_20140302103951.csv";
-  CheckExamples("docs/command-line.md",
-                {{"convert-help", ConvertHelp},
-                 {"csv-first-lines",
-                  [&] {
-                    return CsvExample({"-m", "0", "-c", "0-3", kLogName}, csv, 4);
-                  }},
-                 {"csv-options",
-                  [&] {
-                    return CsvExample(
-                        {"-m", "1", "-c", "3,7", "--rate", "1000", "--decimal-comma", kLogName},
-                        csv, 4);
-                  }},
-                 {"csv-raw",
-                  [&] {
-                    return CsvExample({"--raw", "--no-header", "-c", "3", kLogName}, csv, 3);
-                  }},
-                 {"failures", ConvertFailures},
-                 {"info-help", [] { return InspectExample("info", {"--help"}); }},
-                 {"info-table",
-                  [] {
-                    return InspectExample("info", {"-m", "0", kLogName});
-                  }},
-                 {"info-json",
-                  [] {
-                    return InspectExample("info", {"--json", "-m", "1", "-c", "6,7", kLogName});
-                  }},
-                 {"plot-help", [] { return InspectExample("plot", {"--help"}); }}});
+  CheckExamples(
+      "docs/command-line.md",
+      {{"convert-help", ConvertHelp},
+       {"csv-first-lines",
+        [&] {
+          return CsvExample({"-m", "0", "-c", "0-3", kLogName}, csv, 4);
+        }},
+       {"csv-options",
+        [&] {
+          return CsvExample({"-m", "1", "-c", "3,7", "--rate", "1000", "--decimal-comma", kLogName},
+                            csv, 4);
+        }},
+       {"csv-raw",
+        [&] {
+          return CsvExample({"--raw", "--no-header", "-c", "3", kLogName}, csv, 3);
+        }},
+       {"netcdf-header",
+        [] {
+          return NetcdfHeader({"-f", "netcdf", "-m", "0", "-c", "0-3", "--rate", "1000", kLogName},
+                              "vemo00_20140302103951.nc");
+        }},
+       {"failures", ConvertFailures},
+       {"info-help", [] { return InspectExample("info", {"--help"}); }},
+       {"info-table",
+        [] {
+          return InspectExample("info", {"-m", "0", kLogName});
+        }},
+       {"info-json",
+        [] {
+          return InspectExample("info", {"--json", "-m", "1", "-c", "6,7", kLogName});
+        }},
+       {"plot-help", [] { return InspectExample("plot", {"--help"}); }}});
 }
 
 // The sheet of the sample log, as `tezconv plot` draws it.

@@ -104,7 +104,8 @@ std::string EscapedStart(std::string_view bytes, std::size_t most) {
 
 std::string FailureLine(std::string_view nameBytes, std::string_view reason) {
   std::string line = "tezconv: ";
-  line += EscapedName(nameBytes);
+  // An empty name (an argument '') would not show at all.
+  line += nameBytes.empty() ? "''" : EscapedName(nameBytes);
   line += ": ";
   line += reason;
   line += '\n';

@@ -15,5 +15,5 @@ std::string EscapedName(std::string_view bytes);
 // "..." after them when that is not the whole.
 std::string EscapedStart(std::string_view bytes, std::size_t most);
 
-// Returns "tezconv: <escaped name>: <reason>\n".
+// Returns "tezconv: <escaped name>: <reason>\n", an empty name as ''.
 std::string FailureLine(std::string_view nameBytes, std::string_view reason);

@@ -56,6 +56,8 @@ TEST(FailureLine, NameThenReason) {
             "tezconv: a\\nb.txt: No such file or directory\n");
   EXPECT_EQ(FailureLine("  ", "No such file or directory"),
             "tezconv: \\x20\\x20: No such file or directory\n");
+  EXPECT_EQ(FailureLine("", "No such file or directory"),
+            "tezconv: '': No such file or directory\n");
 }
 
 }  // namespace

@@ -126,6 +126,20 @@ def test_the_hint_comes_only_where_partial_helps(scratch):
     assert "partial" not in error.value.reason
 
 
+@pytest.mark.skipif(not os.path.exists("/proc/version"), reason="no /proc")
+def test_a_file_of_proc_is_taken_at_the_bytes_it_reads(scratch):
+    # Its size is 0 to the system, yet it has bytes to read: the size told is what is read.
+    path = "/proc/version"
+    with open(path, "rb") as file:
+        size = len(file.read())
+    with pytest.raises(tezconv.LogError) as error:
+        tezconv.read(path)
+    assert error.value.reason == f"its size is {size:,} bytes, not 2,880,000" + MODULE_HINT
+    log = tezconv.read(path, partial=True)
+    assert log.samples == size // 48
+    assert log.info()["bytes"] == size
+
+
 def test_log_error_pickles_with_its_attributes():
     import pickle
     error = pickle.loads(pickle.dumps(tezconv.LogError(b"a\xff", "why")))

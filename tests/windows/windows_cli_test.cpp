@@ -157,6 +157,15 @@ void FailuresAndExitStatus(const fs::path& directory, std::vector<std::string>& 
          failures);
   Expect(usage.errors.rfind("tezconv: --channel: ", 0) == 0, "a wrong channel: " + usage.errors,
          failures);
+  // No Windows build of libnetcdf is packaged: -f netcdf is a wrong command line that says so.
+  const CliRun netcdf = Run(directory, {L"convert", L"-f", L"netcdf", L"vemo00_x.txt"});
+  Expect(netcdf.exitCode == 2, "-f netcdf: exit status " + std::to_string(netcdf.exitCode),
+         failures);
+  Expect(netcdf.errors.rfind("tezconv: the netcdf format is not in this build: no Windows build "
+                             "of libnetcdf is packaged\n",
+                             0) == 0,
+         "-f netcdf: " + netcdf.errors, failures);
+  Expect(!fs::exists(directory / L"vemo00_x.nc"), "-f netcdf wrote a file", failures);
   const CliRun version = Run(directory, {L"--version"});
   Expect(version.exitCode == 0 && version.output.rfind("tezconv ", 0) == 0,
          "--version: " + version.output, failures);

@@ -1,0 +1,181 @@
+// NetCDF-4 writing: for the sample log and a log of random counts, each deflate level's file size
+// and time, the time spent describing a log (outside the lock) against writing it (inside); then
+// several threads writing logs through one lock, against the floor that the lock sets: the logs'
+// locked writes one after another.
+// Usage: tezconv_netcdf_bench [logs for the threaded runs, default 64] [scratch directory]
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "netcdf_log.h"
+#include "random_log.h"
+#include "sample_signals.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const NetcdfLibrary& Library() {
+  static const NetcdfLibrary library = [] {
+    NetcdfLibrary loaded;
+    const std::string problem = LoadNetcdfLibrary(loaded);
+    if (!problem.empty()) {
+      std::fprintf(stderr, "tezconv_netcdf_bench: %s\n", problem.c_str());
+      std::exit(1);
+    }
+    return loaded;
+  }();
+  return library;
+}
+
+double Milliseconds(Clock::duration duration) {
+  return std::chrono::duration<double, std::milli>(duration).count();
+}
+
+std::vector<ChannelPick> AllChannels() {
+  std::vector<ChannelPick> picks;
+  for (int position = 0; position < kModulesPerLog; ++position) {
+    for (int channel = 0; channel < kChannelsPerModule; ++channel) {
+      picks.push_back({position, channel});
+    }
+  }
+  return picks;
+}
+
+NetcdfLogFacts Facts(int level, bool raw) {
+  NetcdfLogFacts facts;
+  facts.logName = "vemo00_20140302103951.txt";
+  facts.start = LogStartFromName(facts.logName);
+  facts.samples = kSampleCount;
+  facts.complete = true;
+  facts.raw = raw;
+  facts.source = "tezconv bench";
+  facts.compression.level = level;
+  return facts;
+}
+
+struct Timing {
+  double describeMs = 0;
+  double writeMs = 0;
+  std::uintmax_t bytes = 0;
+};
+
+// The median of `runs` conversions of `log` into `path`.
+Timing Measure(const std::vector<std::uint8_t>& log, int level, bool raw, const std::string& path,
+               int runs) {
+  const std::vector<ChannelPick> picks = AllChannels();
+  const NetcdfLogFacts facts = Facts(level, raw);
+  NetcdfColumns columns;
+  PrepareNetcdfColumns(picks.size(), raw, false, columns);
+  std::mutex lock;
+  std::vector<double> describe;
+  std::vector<double> write;
+  for (int run = 0; run < runs; ++run) {
+    NetcdfDataset dataset;
+    const Clock::time_point start = Clock::now();
+    DescribeNetcdfLog(log.data(), picks, facts, columns, dataset);
+    const Clock::time_point described = Clock::now();
+    std::string reason;
+    if (!WriteNetcdfFile(Library(), dataset, path, lock, reason)) {
+      std::fprintf(stderr, "tezconv_netcdf_bench: %s\n", reason.c_str());
+      std::exit(1);
+    }
+    describe.push_back(Milliseconds(described - start));
+    write.push_back(Milliseconds(Clock::now() - described));
+  }
+  std::sort(describe.begin(), describe.end());
+  std::sort(write.begin(), write.end());
+  return {describe[describe.size() / 2], write[write.size() / 2], std::filesystem::file_size(path)};
+}
+
+// Returns the wall time of `logs` conversions of `log` by `threads` threads sharing one lock.
+double RunThreads(const std::vector<std::uint8_t>& log, int level, int threads, int logs,
+                  const std::filesystem::path& directory) {
+  const std::vector<ChannelPick> picks = AllChannels();
+  const NetcdfLogFacts facts = Facts(level, false);
+  std::mutex lock;
+  std::atomic<int> next{0};
+  const Clock::time_point start = Clock::now();
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) {
+    pool.emplace_back([&] {
+      NetcdfColumns columns;
+      PrepareNetcdfColumns(picks.size(), false, false, columns);
+      NetcdfDataset dataset;
+      for (int item = next++; item < logs; item = next++) {
+        DescribeNetcdfLog(log.data(), picks, facts, columns, dataset);
+        const std::string path = (directory / (std::to_string(item) + ".nc")).string();
+        std::string reason;
+        if (!WriteNetcdfFile(Library(), dataset, path, lock, reason)) {
+          std::fprintf(stderr, "tezconv_netcdf_bench: %s\n", reason.c_str());
+          std::exit(1);
+        }
+      }
+    });
+  }
+  for (std::thread& thread : pool) {
+    thread.join();
+  }
+  return Milliseconds(Clock::now() - start);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int logs = argc > 1 ? std::atoi(argv[1]) : 64;
+  const std::filesystem::path directory =
+      argc > 2 ? std::filesystem::path(argv[2]) : std::filesystem::temp_directory_path();
+  const std::filesystem::path scratch =
+      directory / ("tezconv-netcdf-bench." + std::to_string(static_cast<long>(getpid())));
+  std::filesystem::create_directories(scratch);
+
+  const std::string sample = SampleLogBytes(kSampleCount, 1);
+  const std::vector<std::uint8_t> signals(sample.begin(), sample.end());
+  const std::vector<std::uint8_t> random = RandomCountsLog();
+  struct Kind {
+    const char* name;
+    const std::vector<std::uint8_t>* log;
+  };
+  const Kind kinds[] = {{"sample log", &signals}, {"random counts", &random}};
+
+  std::printf("| log | values | level | bytes | describe ms | write ms (locked) |\n");
+  std::printf("|---|---|---|---|---|---|\n");
+  const std::string path = (scratch / "one.nc").string();
+  double lockedMs[2][2] = {};  // by kind and level 0 or 1, floats
+  for (const Kind& kind : kinds) {
+    for (const bool raw : {false, true}) {
+      for (const int level : {0, 1, 2, 4, 6, 9}) {
+        const Timing timing = Measure(*kind.log, level, raw, path, 5);
+        if (!raw && level <= 1) {
+          lockedMs[&kind - kinds][level] = timing.writeMs;
+        }
+        std::printf("| %s | %s | %d | %ju | %.1f | %.1f |\n", kind.name, raw ? "raw" : "float",
+                    level, timing.bytes, timing.describeMs, timing.writeMs);
+      }
+    }
+  }
+
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  std::printf("\n%d logs, all 24 channels as floats, one lock:\n\n", logs);
+  std::printf("| log | level | threads | wall ms | ms per log | wall / locked writes in a row |\n");
+  std::printf("|---|---|---|---|---|---|\n");
+  for (const Kind& kind : kinds) {
+    for (const int level : {0, 1}) {
+      for (const int threads : {1, std::max(cores, 2)}) {
+        const double wall = RunThreads(*kind.log, level, threads, logs, scratch);
+        std::printf("| %s | %d | %d | %.0f | %.1f | %.2f |\n", kind.name, level, threads, wall,
+                    wall / logs, wall / (logs * lockedMs[&kind - kinds][level]));
+      }
+    }
+  }
+  std::filesystem::remove_all(scratch);
+  return 0;
+}

@@ -1,0 +1,200 @@
+#include "netcdf_file.h"
+
+#include <gtest/gtest.h>
+#include <netcdf.h>
+
+#include <filesystem>
+#include <limits>
+#include <thread>
+
+#include "netcdf_read_back.h"
+#include "program_run.h"
+
+namespace {
+
+// A dataset of every type and every kind of attribute, its values the types' edges.
+struct SmallDataset {
+  std::vector<std::int32_t> numbers = {0, 1, std::numeric_limits<std::int32_t>::max(), -7};
+  std::vector<double> times = {0.0, 0.001, 1e300, -0.5};
+  std::vector<float> floats = {0.0F, 500.0F, 8001.8315F, std::numeric_limits<float>::min()};
+  std::vector<std::uint16_t> counts = {0, 4095, 4096, 65535};
+  NetcdfDataset dataset;
+
+  explicit SmallDataset(int level) {
+    dataset.dimension = "sample";
+    dataset.length = 4;
+    dataset.compression.level = level;
+    // Not in the order of their names, which the file must keep.
+    dataset.variables = {
+        {"sample", std::span<const std::int32_t>(numbers), {}},
+        {"time", std::span<const double>(times), {{"units", std::string("s")}}},
+        {"module1_ch0", std::span<const float>(floats), {{"long_name", std::string("b")}}},
+        {"module0_ch10", std::span<const std::uint16_t>(counts), {}},
+    };
+    dataset.attributes = {{"title", std::string("vemo00_x.txt")},
+                          {"samples", 4},
+                          {"rate", 0.1},
+                          {"empty", std::string()}};
+  }
+};
+
+TEST(NetcdfLibrary, LoadsTheFunctionsOfTheLibraryByItsSoname) {
+  NetcdfLibrary library;
+  ASSERT_EQ(LoadNetcdfLibrary(library), "");
+  // The test program links libnetcdf itself: the loaded functions are the very same.
+  EXPECT_EQ(library.create, &nc_create);
+  EXPECT_EQ(library.putUnsignedShorts, &nc_put_var_ushort);
+  EXPECT_EQ(library.errorText, &nc_strerror);
+  EXPECT_NE(library.setHdf5ErrorHandler, nullptr);
+  EXPECT_STRNE(NetcdfLibraryName(), "");
+}
+
+TEST(NetcdfFile, HoldsTheDescribedVariablesTypesAttributesAndValues) {
+  for (const int level : {0, 1, 9}) {
+    SCOPED_TRACE(level);
+    const ScratchDirectory scratch;
+    const std::string path = (scratch.path / "x.nc").string();
+    SmallDataset small(level);
+    std::mutex lock;
+    std::string reason;
+    ASSERT_TRUE(WriteNetcdfFile(LoadedNetcdf(), small.dataset, path, lock, reason)) << reason;
+
+    const ReadFile read = ReadNetcdf(path);
+    ASSERT_TRUE(read.opened) << read.error;
+    EXPECT_EQ(read.format, NC_FORMAT_NETCDF4);
+    EXPECT_EQ(read.dimensionNames, std::vector<std::string>{"sample"});
+    EXPECT_EQ(read.dimensionLengths, std::vector<std::size_t>{4});
+    ASSERT_EQ(read.variables.size(), 4U);
+    const std::vector<std::string> names = {"sample", "time", "module1_ch0", "module0_ch10"};
+    const std::vector<int> types = {NC_INT, NC_DOUBLE, NC_FLOAT, NC_USHORT};
+    for (std::size_t v = 0; v < 4; ++v) {
+      const ReadVariable& variable = read.variables[v];
+      EXPECT_EQ(variable.name, names[v]);
+      EXPECT_EQ(variable.type, types[v]);
+      EXPECT_EQ(variable.dimensions, std::vector<int>{0});
+      EXPECT_TRUE(variable.chunked);
+      EXPECT_EQ(variable.chunks, std::vector<std::size_t>{4});
+      EXPECT_EQ(variable.deflateLevel, level);
+      EXPECT_EQ(variable.shuffle, level > 0);
+      EXPECT_TRUE(variable.noFill);
+    }
+    const auto doubles = [](const auto& values) {
+      return std::vector<double>(values.begin(), values.end());
+    };
+    EXPECT_EQ(read.variables[0].values, doubles(small.numbers));
+    EXPECT_EQ(read.variables[1].values, doubles(small.times));
+    EXPECT_EQ(read.variables[2].values, doubles(small.floats));
+    EXPECT_EQ(read.variables[3].values, doubles(small.counts));
+    EXPECT_EQ(read.variables[0].attributeNames, std::vector<std::string>{});
+    EXPECT_EQ(read.variables[1].attributes.at("units").text, "s");
+    EXPECT_EQ(read.variables[2].attributes.at("long_name").text, "b");
+
+    EXPECT_EQ(read.attributeNames, (std::vector<std::string>{"title", "samples", "rate", "empty"}));
+    EXPECT_EQ(read.attributes.at("title").type, NC_CHAR);
+    EXPECT_EQ(read.attributes.at("title").text, "vemo00_x.txt");
+    EXPECT_EQ(read.attributes.at("samples").type, NC_INT);
+    EXPECT_EQ(read.attributes.at("samples").numbers, std::vector<double>{4});
+    EXPECT_EQ(read.attributes.at("rate").type, NC_DOUBLE);
+    EXPECT_EQ(read.attributes.at("rate").numbers, std::vector<double>{0.1});
+    EXPECT_EQ(read.attributes.at("empty").text, "");
+  }
+}
+
+TEST(NetcdfFile, ReplacesWhatThePathHeld) {
+  const ScratchDirectory scratch;
+  const std::filesystem::path path = scratch.path / "x.nc";
+  WriteBytes(path, std::string(100000, 'x'));
+  SmallDataset small(1);
+  std::mutex lock;
+  std::string reason;
+  ASSERT_TRUE(WriteNetcdfFile(LoadedNetcdf(), small.dataset, path.string(), lock, reason))
+      << reason;
+  const ReadFile read = ReadNetcdf(path.string());
+  ASSERT_TRUE(read.opened) << read.error;
+  EXPECT_EQ(read.variables.size(), 4U);
+  EXPECT_LT(std::filesystem::file_size(path), 100000U);
+}
+
+TEST(NetcdfFile, RefusesWhatIsNoDatasetAndTellsLibnetcdfsFailures) {
+  const ScratchDirectory scratch;
+  const std::string path = (scratch.path / "x.nc").string();
+  struct Case {
+    const char* what;
+    void (*spoil)(SmallDataset&);
+    std::string path;
+    const char*
+        reason;    // how the reason begins: libnetcdf has its own words for a missing directory
+    bool refused;  // before libnetcdf is called
+  };
+  const Case cases[] = {
+      {"a variable of another length",
+       [](SmallDataset& small) {
+         small.dataset.variables[2].values = std::span<const float>(small.floats).first(3);
+       },
+       path, "the NetCDF variable module1_ch0 has 3 values for a dimension of 4", true},
+      {"no length", [](SmallDataset& small) { small.dataset.length = 0; }, path,
+       "a NetCDF dimension of no length", true},
+      {"a level too high", [](SmallDataset& small) { small.dataset.compression.level = 10; }, path,
+       "a deflate level outside 0-9", true},
+      {"two variables of one name",
+       [](SmallDataset& small) { small.dataset.variables[3].name = "time"; }, path,
+       "cannot define the NetCDF file: NetCDF: String match to name in use", false},
+      {"a directory that is not there", [](SmallDataset&) {}, path + ".d/x.nc",
+       "cannot create the NetCDF file: ", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmallDataset small(1);
+    c.spoil(small);
+    std::mutex lock;
+    std::string reason;
+    EXPECT_FALSE(WriteNetcdfFile(LoadedNetcdf(), small.dataset, c.path, lock, reason));
+    EXPECT_TRUE(reason.starts_with(c.reason)) << reason;
+    // The lock is free again.
+    EXPECT_TRUE(lock.try_lock());
+    lock.unlock();
+    // A description refused never reaches the path; what libnetcdf leaves is the caller's.
+    if (c.refused) {
+      EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    std::filesystem::remove(path);
+  }
+}
+
+TEST(NetcdfFile, ThreadsSharingTheLockWriteWholeFiles) {
+  const ScratchDirectory scratch;
+  std::mutex lock;
+  constexpr int kThreads = 6;
+  constexpr int kFilesEach = 4;
+  std::vector<std::string> failures(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      SmallDataset small(1);
+      small.counts[0] = static_cast<std::uint16_t>(t);
+      for (int f = 0; f < kFilesEach; ++f) {
+        const std::string name = std::to_string(t) + "_" + std::to_string(f) + ".nc";
+        std::string reason;
+        if (!WriteNetcdfFile(LoadedNetcdf(), small.dataset, (scratch.path / name).string(), lock,
+                             reason)) {
+          failures[static_cast<std::size_t>(t)] = reason;
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) {
+    thread.join();
+  }
+  for (int t = 0; t < kThreads; ++t) {
+    EXPECT_EQ(failures[static_cast<std::size_t>(t)], "");
+    for (int f = 0; f < kFilesEach; ++f) {
+      const std::string name = std::to_string(t) + "_" + std::to_string(f) + ".nc";
+      const ReadFile read = ReadNetcdf((scratch.path / name).string());
+      ASSERT_TRUE(read.opened) << name << ": " << read.error;
+      ASSERT_EQ(read.variables.size(), 4U);
+      EXPECT_EQ(read.variables[3].values, (std::vector<double>{double(t), 4095, 4096, 65535}));
+    }
+  }
+}
+
+}  // namespace

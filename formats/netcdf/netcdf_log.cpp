@@ -1,0 +1,108 @@
+#include "netcdf_log.h"
+
+#include <new>
+
+#include "slots.h"
+
+namespace {
+
+std::string ChannelName(std::uint32_t module, int channel) {
+  return "module" + std::to_string(module) + "_ch" + std::to_string(channel);
+}
+
+std::vector<NetcdfAttribute> TimeAttributes(const std::optional<LogStart>& start) {
+  if (!start) {
+    return {{"units", std::string("s")}, {"long_name", std::string("time since the log's start")}};
+  }
+  return {{"units", "seconds since " + FormatLogStart(*start, ' ')},
+          {"standard_name", std::string("time")},
+          {"calendar", std::string("standard")}};
+}
+
+std::vector<NetcdfAttribute> GlobalAttributes(const NetcdfLogFacts& facts) {
+  std::vector<NetcdfAttribute> attributes = {
+      {"Conventions", std::string("CF-1.8")},
+      {"title", facts.logName},
+      {"source", facts.source},
+      {"log", facts.logName},
+      {"first_module", int{facts.firstModule}},
+  };
+  if (facts.start) {
+    attributes.push_back({"start_time", FormatLogStart(*facts.start, 'T')});
+  }
+  attributes.push_back({"samples", facts.samples});
+  attributes.push_back({"complete", std::string(facts.complete ? "true" : "false")});
+  attributes.push_back({"scale", std::string("value = count * 500 / 4095")});
+  if (facts.rate > 0.0) {
+    attributes.push_back({"rate", facts.rate});
+  }
+  return attributes;
+}
+
+}  // namespace
+
+bool PrepareNetcdfColumns(std::size_t channels, bool raw, bool timed, NetcdfColumns& columns) {
+  // The standard containers report a want of memory by throwing; it goes no further than here.
+  try {
+    columns.sample.resize(kSampleCount);
+    columns.time.resize(timed ? kSampleCount : 0);
+    columns.values.resize(raw ? 0 : channels * kSampleCount);
+    columns.counts.resize(raw ? channels * kSampleCount : 0);
+  } catch (const std::bad_alloc&) {
+    columns = NetcdfColumns{};
+    return false;
+  }
+  return true;
+}
+
+void DescribeNetcdfLog(const std::uint8_t* log, std::span<const ChannelPick> picks,
+                       const NetcdfLogFacts& facts, NetcdfColumns& columns,
+                       NetcdfDataset& dataset) {
+  const auto samples = static_cast<std::size_t>(facts.samples);
+  dataset.dimension = "sample";
+  dataset.length = samples;
+  dataset.compression = facts.compression;
+  dataset.variables.clear();
+
+  for (int sample = 0; sample < facts.samples; ++sample) {
+    columns.sample[static_cast<std::size_t>(sample)] = sample;
+  }
+  dataset.variables.push_back(
+      {"sample", std::span<const std::int32_t>(columns.sample.data(), samples), {}});
+
+  if (facts.rate > 0.0) {
+    for (int sample = 0; sample < facts.samples; ++sample) {
+      // The very double of the CSV's time_s.
+      columns.time[static_cast<std::size_t>(sample)] = static_cast<double>(sample) / facts.rate;
+    }
+    dataset.variables.push_back({"time", std::span<const double>(columns.time.data(), samples),
+                                 TimeAttributes(facts.start)});
+  }
+
+  for (std::size_t k = 0; k < picks.size(); ++k) {
+    const ChannelPick& pick = picks[k];
+    const std::uint32_t module =
+        std::uint32_t{facts.firstModule} + static_cast<std::uint32_t>(pick.position);
+    const std::size_t offset = k * kSampleCount;
+    NetcdfValues values;
+    if (facts.raw) {
+      std::uint16_t* counts = columns.counts.data() + offset;
+      for (int sample = 0; sample < facts.samples; ++sample) {
+        counts[sample] = CountAt(log, ValueIndex(sample, pick.position, pick.channel));
+      }
+      values = std::span<const std::uint16_t>(counts, samples);
+    } else {
+      float* floats = columns.values.data() + offset;
+      for (int sample = 0; sample < facts.samples; ++sample) {
+        floats[sample] =
+            ScaleToEngineering(CountAt(log, ValueIndex(sample, pick.position, pick.channel)));
+      }
+      values = std::span<const float>(floats, samples);
+    }
+    dataset.variables.push_back({ChannelName(module, pick.channel),
+                                 values,
+                                 {{"long_name", "module " + std::to_string(module) + " channel " +
+                                                    std::to_string(pick.channel)}}});
+  }
+  dataset.attributes = GlobalAttributes(facts);
+}
