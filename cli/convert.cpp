@@ -172,7 +172,7 @@ std::string CheckConvertOptions(const ConvertOptions& options) {
     return "--compress zstd is not in this build (no zstd library is packaged for Windows); "
            "--compress gzip is";
   }
-  const std::string compression = CompressionProblem(*format, options.compression);
+  std::string compression = CompressionProblem(*format, options.compression);
   if (!compression.empty()) {
     return compression;
   }

@@ -396,7 +396,7 @@ TEST(PlotSheet, ANameTooLongForTheTitleIsCutShortWithAnEllipsisAndWholeInItsTitl
       {"200 characters", letters + ".txt", 1, true},
       {"200 characters, a wide sheet", letters + ".txt", 4, true},
       {"wide letters", std::string(60, 'W'), 1, true},
-      {"not Latin", std::string(40 * 3, '\0'), 1, true},
+      {"not Latin", std::string(std::size_t{40} * 3, '\0'), 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
