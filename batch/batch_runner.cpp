@@ -7,6 +7,7 @@
 #include <new>
 
 #include "batch_progress.h"
+#include "descriptor_limit.h"
 #include "interrupts.h"
 #include "log_layout.h"
 #include "native_text.h"
@@ -227,8 +228,13 @@ int RunBatch(const BatchCommand& command) {
   batch.order.outcomes.resize(batch.logs.size());
   batch.order.finished.resize(batch.logs.size());
 
-  const unsigned jobs = static_cast<unsigned>(
-      std::min<std::size_t>(JobsToRun(options), std::max<std::size_t>(batch.logs.size(), 1)));
+  // No more workers than the descriptors left allow: a worker holds one or two at once (its log,
+  // its output), and a few stay free for the rest of the call.
+  const std::size_t descriptors = DescriptorsLeft();
+  const std::size_t withinDescriptors =
+      std::max<std::size_t>((descriptors - std::min<std::size_t>(descriptors, 4)) / 2, 1);
+  const unsigned jobs = static_cast<unsigned>(std::min<std::size_t>(
+      {JobsToRun(options), std::max<std::size_t>(batch.logs.size(), 1), withinDescriptors}));
   const auto endDirectory = [&batch] {
     if (batch.withDirectory) {
       CloseOutputDirectory(batch.directory);

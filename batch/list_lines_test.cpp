@@ -70,7 +70,8 @@ TEST(ListLines, ALineLongerThanTheHoldIsCountedPastItsStart) {
     }
   }
   // A line of 10 MB holds no more than its start.
-  const std::string huge(10000000, 'a');
+  std::string huge;
+  huge.resize(10000000, 'a');
   ListLines state;
   state.holdMax = 4096;
   std::size_t length = 0;

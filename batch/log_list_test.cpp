@@ -1,33 +1,25 @@
 #include "log_list.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "scratch_directory.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 struct TempTree {
-  TempTree() {
-    std::string pattern = (fs::temp_directory_path() / "tezconv_list_XXXXXX").string();
-    root = mkdtemp(pattern.data());
-  }
-  ~TempTree() {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-  }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
   void Put(const std::string& name, const std::string& bytes = "x") const {
     fs::create_directories((root / name).parent_path());
     std::ofstream(root / name, std::ios::binary) << bytes;
   }
   std::string operator/(const std::string& name) const { return (root / name).string(); }
-  fs::path root;
+  ScratchDirectory scratch;
+  const fs::path& root = scratch.path;
 };
 
 std::vector<std::string> Listed(const LogOptions& options, const TempTree& tree,

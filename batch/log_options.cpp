@@ -31,7 +31,7 @@ std::string ParseChannels(std::string_view text, std::array<bool, kChannelsPerMo
     channels.fill(true);
     return "";
   }
-  const std::string bad =
+  std::string bad =
       "channels must be 0-11, as 3, 0,4,7, 2-5 or all, not '" + std::string(text) + "'";
   std::string_view rest = text;
   while (true) {

@@ -6,10 +6,12 @@
 #include <sstream>
 
 #include "command_table.h"
+#include "descriptor_limit.h"
 #include "error_stream.h"
 #include "message_text.h"
 #include "reporter.h"
 #include "standard_output.h"
+#include "standard_streams.h"
 
 namespace {
 
@@ -241,7 +243,9 @@ ParsedCommandLine ParseCommandLine(std::vector<std::string> arguments) {
 }
 
 int RunCommandLine(std::vector<std::string> arguments) {
-  HoldClosedStandardStreams();
+  HoldClosedStandardStreams(ClosedStreamHold::kFailing);
+  RaiseDescriptorLimit();
+  FailWritesPastFileSizeLimit();
   const ParsedCommandLine parsed = ParseCommandLine(std::move(arguments));
   if (!parsed.standardOutput.empty() && !WriteStandardOutput(parsed.standardOutput)) {
     return kExitFailure;

@@ -160,7 +160,7 @@ std::string CheckConvertOptions(const ConvertOptions& options) {
     return format->unavailable();
   }
   // Options that shape some formats mean nothing to the others: say so rather than ignore them.
-  const std::string problem = FormatOptionProblem(*format, FormatOptionsGiven(options));
+  std::string problem = FormatOptionProblem(*format, FormatOptionsGiven(options));
   if (!problem.empty()) {
     return problem;
   }
@@ -172,7 +172,7 @@ std::string CheckConvertOptions(const ConvertOptions& options) {
     return "--compress zstd is not in this build (no zstd library is packaged for Windows); "
            "--compress gzip is";
   }
-  const std::string compression = CompressionProblem(*format, options.compression);
+  std::string compression = CompressionProblem(*format, options.compression);
   if (!compression.empty()) {
     return compression;
   }

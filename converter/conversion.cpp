@@ -20,14 +20,6 @@ void ReleaseTextBuffers() {
   rawText = nullptr;
 }
 
-void FormatEngSlot(float value, std::span<char> buffer, std::int32_t k) {
-  WriteEngSlot(slotState, value, buffer, k);
-}
-
-void FormatRawSlot(std::uint16_t count, std::span<char> buffer, std::int32_t k) {
-  WriteRawSlot(slotState, count, buffer, k);
-}
-
 namespace {
 
 SlotSource RunSource(RunParameters& run) {
@@ -40,9 +32,4 @@ SlotSource RunSource(RunParameters& run) {
 void ConvertChannel(RunParameters& run) {
   ConvertToSlots(RunSource(run), slotState, {engText, kEngTextBytes}, {rawText, kRawTextBytes},
                  [](int sample) { ConsoleWrite(ProgressLine(progressText, sample)); });
-}
-
-void ConvertChannelSilently(RunParameters& run) {
-  ConvertToSlots(RunSource(run), slotState, {engText, kEngTextBytes}, {rawText, kRawTextBytes},
-                 [](int) {});
 }

@@ -17,10 +17,10 @@ namespace {
 constexpr int kEscapeByte = 0x1B;
 constexpr unsigned kPollMilliseconds = 5;
 
-// The controlling terminal, watched whatever standard input is; -1 while not watched.
-int terminal = -1;
-
-int NextTerminalByte(void*, unsigned waitMilliseconds) {
+// `context` points at the descriptor of the controlling terminal, watched whatever standard input
+// is.
+int NextTerminalByte(void* context, unsigned waitMilliseconds) {
+  const int terminal = *static_cast<const int*>(context);
   pollfd watch{terminal, POLLIN, 0};
   int ready = 0;
   do {
@@ -44,31 +44,30 @@ int NextTerminalByte(void*, unsigned waitMilliseconds) {
   return kKeyGone;
 }
 
-// Returns false, having taken nothing, when there is no terminal to watch.
-bool TerminalWatchBegin() {
-  terminal = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+// Returns the controlling terminal's descriptor, taken for the wait, or -1, having taken nothing,
+// when there is no terminal to watch.
+int TerminalWatchBegin() {
+  const int terminal = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
   if (terminal < 0) {
-    return false;
+    return -1;
   }
   if (!TerminalTake(terminal)) {
     close(terminal);
-    terminal = -1;
-    return false;
+    return -1;
   }
-  return true;
+  return terminal;
 }
 
 // True when the Escape key was pressed since the last look (the keys that send longer sequences
 // beginning with the same byte do not count), or when the terminal is gone: no Escape could come
 // from it any more.
-bool EscapePressed() {
-  return ScanKeys(KeyBytes{NextTerminalByte, nullptr}) != KeyScan::kNoEscape;
+bool EscapePressed(int terminal) {
+  return ScanKeys(KeyBytes{NextTerminalByte, &terminal}) != KeyScan::kNoEscape;
 }
 
-void TerminalWatchEnd() {
+void TerminalWatchEnd(int terminal) {
   TerminalGiveBack();
   close(terminal);
-  terminal = -1;
 }
 
 void SleepMilliseconds(unsigned milliseconds) {
@@ -91,12 +90,13 @@ void WaitForEscapeOnInput() {
 }  // namespace
 
 void WaitForEscape() {
-  if (!TerminalWatchBegin()) {
+  const int terminal = TerminalWatchBegin();
+  if (terminal < 0) {
     WaitForEscapeOnInput();
     return;
   }
-  while (!EscapePressed()) {
+  while (!EscapePressed(terminal)) {
     SleepMilliseconds(kPollMilliseconds);
   }
-  TerminalWatchEnd();
+  TerminalWatchEnd(terminal);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "log_layout.h"
+#include "scratch_directory.h"
 
 namespace {
 
@@ -18,9 +19,8 @@ struct Outcome {
 };
 
 Outcome ReadFileOf(std::size_t fileBytes) {
-  namespace fs = std::filesystem;
-  const fs::path path =
-      fs::temp_directory_path() / ("tez_log_read_test_" + std::to_string(fileBytes));
+  const ScratchDirectory dir;
+  const std::filesystem::path path = dir.path / "log";
   std::string bytes(fileBytes, '\0');
   for (std::size_t i = 0; i < fileBytes; ++i) {
     bytes[i] = static_cast<char>(i % 251);
@@ -31,7 +31,6 @@ Outcome ReadFileOf(std::size_t fileBytes) {
   EXPECT_NE(log, nullptr);
   outcome.read = ReadLogBlocks(log, outcome.buffer);
   EXPECT_EQ(TezFile_Close(log), 0);
-  fs::remove(path);
   return outcome;
 }
 

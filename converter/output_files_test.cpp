@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "scratch_directory.h"
 #include "tez_name.h"
 
 namespace {
@@ -33,14 +34,13 @@ TEST(OutputFileName, PrefixInPlainDecimalThenTheNameAsTyped) {
 }
 
 TEST(WriteTextFile, WritesTheWholeBufferInBlocksAndReplacesAnOldFile) {
-  namespace fs = std::filesystem;
-  const fs::path path = fs::temp_directory_path() / "tez_write_text_file_test.bin";
+  const ScratchDirectory dir;
+  const std::filesystem::path path = dir.path / "module0_ch0_eng_x";
   std::ofstream(path, std::ios::binary) << std::string(100, 'o');
   const std::string text = std::string("ab\0cd\0", 6) + std::string(24, '\0');
   ASSERT_EQ(WriteTextFile(path.native(), text.data(), 30, 10), TextFileWrite::kWhole);
   std::ifstream in(path, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
-  fs::remove(path);
 }
 
 TEST(WriteTextFile, AFileThatCannotBeCreatedIsReportedByTheResult) {

@@ -1,5 +1,7 @@
 // The dialogue run's own state: one log, one channel, once per program, so it lives here as the
-// run's single instance. Everything else the run calls takes its state as arguments.
+// run's single instance. The only other state the run keeps is the Windows console's input
+// (console_win32.cpp), one struct that the console functions keep to themselves; everything else
+// takes its state as arguments.
 #pragma once
 
 #include <cstdint>

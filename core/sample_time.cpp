@@ -106,7 +106,8 @@ std::optional<std::int64_t> StartNanoseconds(const LogStart& start) {
   const std::chrono::sys_days days{year{start.year} / month{static_cast<unsigned>(start.month)} /
                                    day{static_cast<unsigned>(start.day)}};
   const std::int64_t seconds = std::int64_t{days.time_since_epoch().count()} * 86400 +
-                               start.hour * 3600 + start.minute * 60 + start.second;
+                               std::int64_t{start.hour} * 3600 + std::int64_t{start.minute} * 60 +
+                               start.second;
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
   constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
   if (seconds > kMax / kNanosecondsPerSecond || seconds < kMin / kNanosecondsPerSecond) {

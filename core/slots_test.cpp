@@ -172,6 +172,7 @@ TEST(ConvertToSlots, ConversionsOnManyThreadsAtOnceMatchOneAtATime) {
   }
   std::vector<Slots> together(kThreads);
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] { together[t] = ConvertLog(logs[t], t % 2, (5 * t) % 12); });
   }

@@ -8,22 +8,15 @@
 #include <iterator>
 #include <string>
 
+#include "scratch_directory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 class FileAccessTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tez_file_access_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  fs::path Path(const char* name) const { return dir_ / name; }
+  fs::path Path(const char* name) const { return scratch_.path / name; }
 
   void Put(const char* name, const std::string& bytes) const {
     std::ofstream(Path(name), std::ios::binary) << bytes;
@@ -36,7 +29,7 @@ class FileAccessTest : public ::testing::Test {
     return TezFile_Open(Path(name).c_str(), textMode, create);
   }
 
-  fs::path dir_;
+  ScratchDirectory scratch_;
 };
 
 TEST_F(FileAccessTest, ReadsAtOffsetsAndStopsAtTheEnd) {

@@ -18,7 +18,7 @@ std::vector<CountRange> Ranges(int columns, int (*high)(int)) {
   std::vector<CountRange> ranges(static_cast<std::size_t>(columns));
   for (int x = 0; x < columns; ++x) {
     const auto top = static_cast<std::uint16_t>(high(x));
-    ranges[static_cast<std::size_t>(x)] = {1500, 0, top, top, top > 4095};
+    ranges[static_cast<std::size_t>(x)] = {1500, 0, top, top, top > 4095 ? 1 : 0};
   }
   return ranges;
 }

@@ -23,7 +23,7 @@ PlotPanel Panel(std::uint32_t module, int channel, const std::function<std::uint
   panel.channel = channel;
   for (int x = 0; x < kPlotColumns; ++x) {
     const std::uint16_t h = high(x);
-    panel.columns.push_back({250, low(x), h, low(x), h > 4095});
+    panel.columns.push_back({250, low(x), h, low(x), h > 4095 ? 1 : 0});
     panel.aboveTwelveBits += h > 4095 ? 1 : 0;
   }
   return panel;
@@ -211,7 +211,9 @@ TEST(PlotSheet, APanelsFiguresAreInfos) {
   // The panel's counts above 4,095 and its constant come from its one pass, and say what info's
   // figures say.
   const std::function<std::uint16_t(int, int)> logs[] = {
-      [](int j, int v) { return static_cast<std::uint16_t>(v * 100 + (j == 777 && v == 5)); },
+      [](int j, int v) {
+        return static_cast<std::uint16_t>(v * 100 + (j == 777 && v == 5 ? 1 : 0));
+      },
       [](int j, int v) { return static_cast<std::uint16_t>(j % 7 == 0 && v == 3 ? 4096 : 4095); },
       [](int j, int v) { return static_cast<std::uint16_t>(v == 9 ? 65535 : j * 40503U % 5000); },
       [](int, int) { return std::uint16_t{0}; },
@@ -222,6 +224,7 @@ TEST(PlotSheet, APanelsFiguresAreInfos) {
       PlotSheet sheet;
       sheet.samples = samples;
       std::vector<ChannelPick> picks;
+      picks.reserve(24);
       for (int v = 0; v < 24; ++v) {
         picks.push_back({v / 12, v % 12});
       }
@@ -393,7 +396,7 @@ TEST(PlotSheet, ANameTooLongForTheTitleIsCutShortWithAnEllipsisAndWholeInItsTitl
       {"200 characters", letters + ".txt", 1, true},
       {"200 characters, a wide sheet", letters + ".txt", 4, true},
       {"wide letters", std::string(60, 'W'), 1, true},
-      {"not Latin", std::string(40 * 3, '\0'), 1, true},
+      {"not Latin", std::string(std::size_t{40} * 3, '\0'), 1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -4,6 +4,7 @@
 
 #include "error_stream.h"
 #include "native_text.h"
+#include "write_all.h"
 
 bool ErrorStreamIsTerminal() {
   DWORD mode = 0;
@@ -23,5 +24,5 @@ void WriteErrorText(std::string_view text) {
     WriteConsoleW(stream, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
     return;
   }
-  WriteFile(stream, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  static_cast<void>(WriteAll(reinterpret_cast<std::intptr_t>(stream), text));
 }

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "interrupts.h"
@@ -22,11 +23,15 @@ void OnInterrupt(int signal) {
   if (NoteInterrupt(signal)) {
     return;
   }
-  // Asked again: end now, with what can be removed from here.
+  // Asked again: end now, with what can be removed from here. The interrupted code may still
+  // read errno before the end comes, so it is given back as it was.
+  const int interruptedError = errno;
+  NoteEndingAtOnce();
   RemoveLiveTemporaries();
   SetDefaultAction(signal);
   // The signal stays blocked until this handler returns, and then ends the program.
   raise(signal);
+  errno = interruptedError;
 }
 
 }  // namespace
@@ -49,8 +54,6 @@ void CatchInterrupts() {
     action.sa_flags = SA_RESTART;
     sigaction(signal, &action, nullptr);
   }
-  // A file past RLIMIT_FSIZE is a failed write of that output, like a full disk.
-  signal(SIGXFSZ, SIG_IGN);
   std::atexit(RemoveLiveTemporaries);
 }
 
@@ -73,5 +76,14 @@ void EndInterrupts() {
     raise(signal);
     // Only a signal whose default is to go on comes back here; none of the ending ones does.
     std::_Exit(128 + signal);
+  }
+}
+
+void AwaitEndWhenEndingAtOnce() {
+  if (!EndingAtOnce()) {
+    return;
+  }
+  for (;;) {
+    pause();
   }
 }

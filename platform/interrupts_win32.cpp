@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 
 #include "interrupts.h"
 #include "live_temporaries.h"
@@ -28,6 +29,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     return TRUE;
   }
   // Asked again: end now.
+  NoteEndingAtOnce();
   RemoveLiveTemporaries();
   // The exit status of a console program ended by Ctrl+C.
   ExitProcess(STATUS_CONTROL_C_EXIT);
@@ -39,7 +41,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 void RemoveTemporaryNamed(const LiveDirectory& directory, const TezChar* name) {
   // The temporaries are opened with FILE_SHARE_DELETE: one still being written goes once its
   // handle closes, at the latest when the process ends.
-  const TezString path = directory.path + L"\\" + name;
+  const std::filesystem::path path = std::filesystem::path(directory.path) / name;
   DeleteFileW(path.c_str());
 }
 
@@ -61,5 +63,11 @@ void EndInterrupts() {
   if (InterruptSignal() != 0) {
     RemoveLiveTemporaries();
     ExitProcess(STATUS_CONTROL_C_EXIT);
+  }
+}
+
+void AwaitEndWhenEndingAtOnce() {
+  if (EndingAtOnce()) {
+    Sleep(INFINITE);
   }
 }

@@ -18,6 +18,7 @@ LiveDirectory gDirectory;
 std::unique_ptr<Entry[]> gEntries;
 std::atomic<std::size_t> gCount{0};
 std::atomic<int> gInterrupt{0};
+std::atomic<bool> gEndingAtOnce{false};
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler stores the interrupt");
 
 }  // namespace
@@ -81,4 +82,12 @@ bool NoteInterrupt(int signal) {
 
 int InterruptSignal() {
   return gInterrupt.load();
+}
+
+void NoteEndingAtOnce() {
+  gEndingAtOnce.store(true);
+}
+
+bool EndingAtOnce() {
+  return gEndingAtOnce.load();
 }

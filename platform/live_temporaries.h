@@ -10,7 +10,7 @@
 #include "tez_char.h"
 
 // The longest temporary name, terminating zero included.
-inline constexpr std::size_t kTemporaryNameMax = 64;
+inline constexpr std::size_t kTemporaryNameMax = 96;
 
 // The directory the temporaries are in: a descriptor of it on POSIX, its path on Windows.
 struct LiveDirectory {
@@ -47,3 +47,11 @@ bool NoteInterrupt(int signal);
 
 // Returns the first signal NoteInterrupt recorded, 0 while none came.
 int InterruptSignal();
+
+// Records that a second ending signal came and is ending the program now, before its handler
+// removes the temporaries. Safe in a signal handler.
+void NoteEndingAtOnce();
+
+// Tells whether NoteEndingAtOnce was called: a step that fails from then on may have failed by the
+// handler's removal (a rename finds its temporary gone), which is no failure to tell.
+bool EndingAtOnce();

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "descriptor_limit.h"
 #include "log_file.h"
 
 namespace {
@@ -26,7 +27,11 @@ std::string SystemReason(int error) {
 
 bool OpenLogFile(const TezString& path, LogFile& log, std::string& reason) {
   // O_NONBLOCK: opening a FIFO with no writer, or a device, must not wait.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = -1;
+  unsigned waits = 0;
+  do {
+    fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && WaitedForDescriptor(waits));
   if (fd < 0) {
     reason = SystemReason(errno);
     return false;

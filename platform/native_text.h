@@ -15,7 +15,9 @@
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 // Returns the name that `bytes` stand for. On Windows a byte that is not part of a well-formed
-// sequence becomes U+FFFD.
+// sequence becomes U+FFFD, and so do the three-byte forms of a high and a low surrogate that
+// follow each other (their character has one form, its four bytes), so that no two byte strings
+// name one file.
 TezString NativeName(std::string_view bytes);
 
 // Returns the bytes that stand for `name`, the inverse of NativeName.

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "native_text.h"
+#include "utf8_sequence.h"
 
 namespace {
 
@@ -56,23 +57,9 @@ TezString NativeName(std::string_view bytes) {
   TezString name;
   std::size_t at = 0;
   while (at < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[at]);
-    const std::size_t length = lead < 0x80                   ? 1
-                               : lead >= 0xC2 && lead < 0xE0 ? 2
-                               : lead >= 0xE0 && lead < 0xF0 ? 3
-                               : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                             : 0;
-    std::uint32_t point = length == 1 ? lead : lead & (0x7F >> length);
-    bool formed = length != 0 && at + length <= bytes.size();
-    for (std::size_t i = 1; formed && i < length; ++i) {
-      const auto next = static_cast<unsigned char>(bytes[at + i]);
-      formed = (next & 0xC0) == 0x80;
-      point = point << 6 | (next & 0x3F);
-    }
-    // Overlong forms and points past U+10FFFF are not well formed; surrogates are let through.
-    formed = formed && !(length == 3 && point < 0x800) && !(length == 4 && point < 0x10000) &&
-             point <= 0x10FFFF;
-    if (!formed) {
+    std::uint32_t point = 0;
+    const std::size_t length = Utf8SequenceAt(bytes, at, Surrogates::kLone, point);
+    if (length == 0) {
       name += L'\uFFFD';
       ++at;
       continue;

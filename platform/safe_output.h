@@ -17,6 +17,7 @@
 struct OutputDirectory {
   TezString path;
   LiveDirectory live;                     // the directory as its temporaries' handlers know it
+  TezString temporaryStart;               // the temporaries' names up to their number
   std::atomic<std::uint64_t> serial{0};   // numbers the temporaries' names
   std::atomic<bool> unnamedFails{false};  // the file system has no unnamed temporaries
   bool namedOnly = false;                 // never try unnamed temporaries
@@ -28,7 +29,8 @@ struct OutputFile {
   int livePlace = -1;                    // its place among the live temporaries
 };
 
-// Opens the directory `path`, made with its parents when missing, for the outputs of a call.
+// Opens the directory `path`, made with its parents when missing, for the outputs of a call, and
+// removes the temporaries that killed calls of this machine left in it (stale_temporaries.h).
 // Returns false with a reason.
 bool OpenOutputDirectory(const TezString& path, OutputDirectory& directory, std::string& reason);
 

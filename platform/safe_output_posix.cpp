@@ -7,13 +7,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "descriptor_limit.h"
+#include "interrupts.h"
 #include "safe_output.h"
+#include "stale_temporaries.h"
+#include "write_all.h"
 
 namespace {
 
 void NextTemporaryName(OutputDirectory& directory, OutputFile& output) {
-  std::snprintf(output.name, sizeof output.name, ".tezconv-%ld-%llu.tmp",
-                static_cast<long>(getpid()),
+  std::snprintf(output.name, sizeof output.name, "%s%llu.tmp", directory.temporaryStart.c_str(),
                 static_cast<unsigned long long>(directory.serial.fetch_add(1)));
 }
 
@@ -65,6 +68,8 @@ bool OpenOutputDirectory(const TezString& path, OutputDirectory& directory, std:
   }
   directory.path = path;
   directory.live.handle = fd;
+  directory.temporaryStart = TemporaryNameStart();
+  RemoveStaleTemporaries(directory.live);
   // Without /proc an unnamed temporary could be named only with a privilege (AT_EMPTY_PATH).
   if (access("/proc/self/fd", X_OK) != 0) {
     directory.unnamedFails.store(true, std::memory_order_relaxed);
@@ -85,7 +90,11 @@ bool CreateOutput(OutputDirectory& directory, OutputFile& output, std::string& r
   output = OutputFile{};
 #ifdef O_TMPFILE
   if (!directory.namedOnly && !directory.unnamedFails.load(std::memory_order_relaxed)) {
-    const int fd = openat(DirectoryFd(directory), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    int fd = -1;
+    unsigned waits = 0;
+    do {
+      fd = openat(DirectoryFd(directory), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    } while (fd < 0 && WaitedForDescriptor(waits));
     if (fd >= 0) {
       output.handle = fd;
       return true;
@@ -98,8 +107,11 @@ bool CreateOutput(OutputDirectory& directory, OutputFile& output, std::string& r
 #endif
   int fd = -1;
   if (!NameTemporary(directory, output, [&] {
-        fd = openat(DirectoryFd(directory), output.name,
-                    O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        unsigned waits = 0;
+        do {
+          fd = openat(DirectoryFd(directory), output.name,
+                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        } while (fd < 0 && WaitedForDescriptor(waits));
         return fd >= 0;
       })) {
     reason = SystemReason(errno);
@@ -111,17 +123,10 @@ bool CreateOutput(OutputDirectory& directory, OutputFile& output, std::string& r
 }
 
 bool WriteOutput(OutputFile& output, const char* data, std::size_t size, std::string& reason) {
-  while (size > 0) {
-    const ssize_t written = write(static_cast<int>(output.handle), data, size);
-    if (written < 0 && errno == EINTR) {
-      continue;
-    }
-    if (written < 0) {
-      reason = SystemReason(errno);
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
+  const int error = WriteAll(output.handle, {data, size});
+  if (error != 0) {
+    reason = SystemReason(error);
+    return false;
   }
   return true;
 }
@@ -168,6 +173,7 @@ bool CommitOutput(OutputDirectory& directory, OutputFile& output, const TezStrin
                   std::string& reason) {
   if (renameat(DirectoryFd(directory), output.name, DirectoryFd(directory), finalName.c_str()) !=
       0) {
+    AwaitEndWhenEndingAtOnce();
     reason = SystemReason(errno);
     DiscardOutput(directory, output);
     return false;

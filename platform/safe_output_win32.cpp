@@ -4,12 +4,17 @@
 #include <filesystem>
 #include <system_error>
 
+#include "interrupts.h"
 #include "safe_output.h"
+#include "stale_temporaries.h"
+#include "write_all.h"
 
 namespace {
 
+// The path of `name` in the directory, whatever separator it ends with: "\" alone is the root of
+// the current drive, "C:\" the root of C: and "C:" its current directory.
 TezString InDirectory(const OutputDirectory& directory, const TezChar* name) {
-  return directory.path + L"\\" + name;
+  return (std::filesystem::path(directory.path) / name).native();
 }
 
 std::string LastReason() {
@@ -33,11 +38,9 @@ bool OpenOutputDirectory(const TezString& path, OutputDirectory& directory, std:
     return false;
   }
   directory.path = path;
-  while (directory.path.size() > 1 &&
-         (directory.path.back() == L'\\' || directory.path.back() == L'/')) {
-    directory.path.pop_back();
-  }
   directory.live.path = directory.path;
+  directory.temporaryStart = TemporaryNameStart();
+  RemoveStaleTemporaries(directory.live);
   return true;
 }
 
@@ -46,8 +49,7 @@ void CloseOutputDirectory(OutputDirectory&) {}
 bool CreateOutput(OutputDirectory& directory, OutputFile& output, std::string& reason) {
   output = OutputFile{};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::swprintf(output.name, kTemporaryNameMax, L".tezconv-%lu-%llu.tmp",
-                  static_cast<unsigned long>(GetCurrentProcessId()),
+    std::swprintf(output.name, kTemporaryNameMax, L"%ls%llu.tmp", directory.temporaryStart.c_str(),
                   static_cast<unsigned long long>(directory.serial.fetch_add(1)));
     output.livePlace = AddLiveTemporary(output.name);
     if (output.livePlace < 0) {
@@ -74,20 +76,10 @@ bool CreateOutput(OutputDirectory& directory, OutputFile& output, std::string& r
 }
 
 bool WriteOutput(OutputFile& output, const char* data, std::size_t size, std::string& reason) {
-  const auto file = reinterpret_cast<HANDLE>(output.handle);
-  while (size > 0) {
-    const DWORD part = size < 0x40000000 ? static_cast<DWORD>(size) : 0x40000000;
-    DWORD written = 0;
-    if (WriteFile(file, data, part, &written, nullptr) == 0) {
-      reason = LastReason();
-      return false;
-    }
-    if (written == 0) {
-      reason = "nothing could be written";
-      return false;
-    }
-    data += written;
-    size -= written;
+  const int error = WriteAll(output.handle, {data, size});
+  if (error != 0) {
+    reason = SystemReason(error);
+    return false;
   }
   return true;
 }
@@ -119,6 +111,7 @@ bool CommitOutput(OutputDirectory& directory, OutputFile& output, const TezStrin
   if (MoveFileExW(InDirectory(directory, output.name).c_str(),
                   InDirectory(directory, finalName.c_str()).c_str(),
                   MOVEFILE_REPLACE_EXISTING) == 0) {
+    AwaitEndWhenEndingAtOnce();
     reason = LastReason();
     DiscardOutput(directory, output);
     return false;

@@ -4,10 +4,7 @@
 
 #include "native_text.h"
 #include "standard_output.h"
-
-void HoldClosedStandardStreams() {
-  // Files opened here never take a standard handle's place.
-}
+#include "write_all.h"
 
 bool WriteStandardOutput(std::string_view text) {
   const HANDLE stream = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -21,12 +18,5 @@ bool WriteStandardOutput(std::string_view text) {
     return WriteConsoleW(stream, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) !=
            0;
   }
-  while (!text.empty()) {
-    if (WriteFile(stream, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) == 0 ||
-        written == 0) {
-      return false;
-    }
-    text.remove_prefix(written);
-  }
-  return true;
+  return WriteAll(reinterpret_cast<std::intptr_t>(stream), text) == 0;
 }

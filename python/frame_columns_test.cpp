@@ -49,8 +49,8 @@ TEST(FrameColumns, NamesAreTheCsvHeaders) {
 TEST(FrameColumns, ValuesAndCountsOfEveryCount) {
   const std::vector<std::uint8_t> log = Bytes(EveryCountLog());
   const FrameColumns frame = ChooseFrameColumns({{0, 0}, {1, 7}}, 0);
-  std::vector<float> values(2 * kLogSamples);
-  std::vector<std::uint16_t> counts(2 * kLogSamples);
+  std::vector<float> values(std::size_t{2} * kLogSamples);
+  std::vector<std::uint16_t> counts(std::size_t{2} * kLogSamples);
   FillValueColumns(log.data(), kLogSamples, frame.columns, values.data());
   FillCountColumns(log.data(), kLogSamples, frame.columns, counts.data());
   for (int sample = 0; sample < kLogSamples; ++sample) {

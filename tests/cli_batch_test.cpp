@@ -95,12 +95,12 @@ std::vector<std::string> ExpectedDone(const Command& command, const std::vector<
 TEST(EveryCommand, OutcomesOfCommandLines) {
   struct Outcome {
     int exitCode = 0;
-    std::string errors = "";             // exact, "{command}" standing for the command's name
+    std::string errors{};                // exact, "{command}" standing for the command's name
     std::vector<std::string> done = {};  // the logs done
     bool errorsStartOnly = false;
-    std::string outputStart = "";      // of a run that reports nothing
+    std::string outputStart{};         // of a run that reports nothing
     std::set<std::string> files = {};  // the outputs, when not one per log done
-    std::string outputsIn = "";        // where the outputs go: "" or "DIR/"
+    std::string outputsIn{};           // where the outputs go: "" or "DIR/"
   };
   struct Case {
     const char* label;
@@ -426,6 +426,7 @@ TEST(EveryCommand, FailureLinesComeInTheLogsOrderWhateverTheJobs) {
         lines.pop_back();  // the summary
       }
       std::vector<std::string> names;
+      names.reserve(lines.size());
       for (const std::string& line : lines) {
         names.push_back(line.substr(0, line.find(".txt")));
       }
@@ -567,7 +568,7 @@ TEST(EveryCommand, AnInterruptEndsTheCallAsTheSignalWouldLeavingNoTemporary) {
         if (named) {
           options.environment = {"TEZCONV_NAMED_TEMPORARIES=1"};
         }
-        options.interrupts = interrupts;
+        options.interruptSignals.assign(static_cast<std::size_t>(interrupts), SIGINT);
         const auto start = std::chrono::steady_clock::now();
         options.interruptWhen = [start] {
           return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(30);

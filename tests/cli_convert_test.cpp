@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 // counts between samples and channels (cheap, for the sanitizer builds).
 std::string SeededLog(unsigned seed) {
   std::string log = FullRangeLog();
-  std::rotate(log.begin(), log.begin() + seed * 4802, log.end());
+  std::rotate(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(seed) * 4802, log.end());
   return log;
 }
 
@@ -229,8 +229,9 @@ TEST(ConvertCsv, EveryValueIsTheSlotTextOfItsSample) {
   std::size_t wrong = 0;
   for (int v = 0; v < 24 && wrong < 5; ++v) {
     const std::string prefix = "module" + std::to_string(v / 12) + "_ch" + std::to_string(v % 12);
-    const std::string engSlots = ReadBytes(dir.path / "slots" / (prefix + "_eng_" + kLogName));
-    const std::string rawSlots = ReadBytes(dir.path / "slots" / (prefix + "_raw_" + kLogName));
+    const fs::path slots = dir.path / "slots";
+    const std::string engSlots = ReadBytes(slots / (prefix + "_eng_").append(kLogName));
+    const std::string rawSlots = ReadBytes(slots / (prefix + "_raw_").append(kLogName));
     const std::vector<std::uint16_t> counts = CountsOf(FullRangeLog(), v);
     for (std::size_t j = 0; j < kLogSamples && wrong < 5; ++j) {
       const auto field = [&](const std::string& line) {

@@ -7,16 +7,27 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "log_fixture.h"
 #include "program_run.h"
 
 namespace {
+
+// The texts one after the other, in one string.
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) {
+    text += part;
+  }
+  return text;
+}
 
 namespace fs = std::filesystem;
 
@@ -233,13 +244,13 @@ TEST(Compress, ReadBackEqualToThePlainCsv) {
     EXPECT_EQ(run.exitCode, 0) << run.errors;
     const std::string ending = codec == "gzip" ? ".gz" : ".zst";
     for (const std::string stem : {"vemo00_20140302103951", "vemo01_20140302104951"}) {
-      SCOPED_TRACE(codec + " " + stem);
-      const std::string file = codec + "/" + stem + ".csv" + ending;
-      const std::string csv = "csv/" + stem + ".csv";
+      SCOPED_TRACE(Joined({codec, " ", stem}));
+      const std::string file = Joined({codec, "/", stem, ".csv", ending});
+      const std::string csv = Joined({"csv/", stem, ".csv"});
       ASSERT_TRUE(fs::is_regular_file(dir.path / file));
       const std::string reader = codec == "gzip" ? "zcat" : "zstd -dc";
       if (Have(reader + " --help", codec == "gzip" ? "gzip" : "zstd")) {
-        EXPECT_EQ(Shell(dir.path, reader + " " + file + " | cmp - " + csv), 0);
+        EXPECT_EQ(Shell(dir.path, Joined({reader, " ", file, " | cmp - ", csv})), 0);
       }
       // pandas names the codec by the file's ending, as a user's script leaves it to.
       const std::string pandas = "/usr/bin/python3 -c 'import pandas, zstandard'";
@@ -248,7 +259,7 @@ TEST(Compress, ReadBackEqualToThePlainCsv) {
                         "/usr/bin/python3 -c 'import sys, pandas as pd; "
                         "a = pd.read_csv(sys.argv[1]); b = pd.read_csv(sys.argv[2]); "
                         "sys.exit(0 if a.equals(b) and len(a) > 0 else 1)' " +
-                            file + " " + csv),
+                            Joined({file, " ", csv})),
                   0);
       }
     }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "utf8_sequence.h"
+
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
@@ -10,30 +12,6 @@ void AppendHexByte(std::string& text, unsigned char byte) {
   text += "\\x";
   text += kHex[byte >> 4];
   text += kHex[byte & 0xF];
-}
-
-// Returns the length of the well-formed UTF-8 sequence at the start of `bytes`, 0 for none.
-std::size_t SequenceLength(std::string_view bytes, std::uint32_t& point) {
-  const auto lead = static_cast<unsigned char>(bytes[0]);
-  const std::size_t length = lead < 0x80                   ? 1
-                             : lead >= 0xC2 && lead < 0xE0 ? 2
-                             : lead >= 0xE0 && lead < 0xF0 ? 3
-                             : lead >= 0xF0 && lead < 0xF5 ? 4
-                                                           : 0;
-  if (length == 0 || length > bytes.size()) {
-    return 0;
-  }
-  point = length == 1 ? lead : lead & (0x7FU >> length);
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(bytes[i]);
-    if ((next & 0xC0) != 0x80) {
-      return 0;
-    }
-    point = point << 6 | (next & 0x3F);
-  }
-  const bool overlong = (length == 3 && point < 0x800) || (length == 4 && point < 0x10000);
-  const bool surrogate = point >= 0xD800 && point < 0xE000;
-  return overlong || surrogate || point > 0x10FFFF ? 0 : length;
 }
 
 // Tells whether `point` shows as nothing or as a space: the Unicode spaces, the zero-width ones
@@ -60,7 +38,7 @@ std::string EscapedName(std::string_view bytes) {
   std::size_t shownTo = 0;
   for (std::size_t at = 0; at < bytes.size();) {
     std::uint32_t point = 0;
-    const std::size_t length = SequenceLength(bytes.substr(at), point);
+    const std::size_t length = Utf8SequenceAt(bytes, at, Surrogates::kRefused, point);
     if (length == 0 || !IsBlank(point)) {
       shownFrom = shownFrom < at ? shownFrom : at;
       shownTo = at + (length == 0 ? 1 : length);
@@ -73,7 +51,10 @@ std::string EscapedName(std::string_view bytes) {
   while (at < bytes.size()) {
     const auto byte = static_cast<unsigned char>(bytes[at]);
     std::uint32_t point = 0;
-    const std::size_t length = SequenceLength(bytes.substr(at), point);
+    const std::size_t length = Utf8SequenceAt(bytes, at, Surrogates::kRefused, point);
+    // A byte of no well-formed sequence, or a control without a name of its own, as "\xNN".
+    const bool hex = length == 0 || ((point < 0x20 || point == 0x7F) && point != '\n' &&
+                                     point != '\r' && point != '\t');
     if (length != 0 && IsBlank(point) && (at < shownFrom || at >= shownTo)) {
       if (point == ' ') {
         AppendHexByte(text, byte);
@@ -81,7 +62,7 @@ std::string EscapedName(std::string_view bytes) {
         AppendUnicodeEscape(text, point);
       }
       at += length;
-    } else if (length == 0) {
+    } else if (hex) {
       AppendHexByte(text, byte);
       ++at;
     } else if (point == '\n') {
@@ -92,9 +73,6 @@ std::string EscapedName(std::string_view bytes) {
       ++at;
     } else if (point == '\t') {
       text += "\\t";
-      ++at;
-    } else if (point < 0x20 || point == 0x7F) {
-      AppendHexByte(text, byte);
       ++at;
     } else if (point >= 0x80 && point < 0xA0) {
       AppendUnicodeEscape(text, point);
@@ -118,7 +96,7 @@ std::string EscapedStart(std::string_view bytes, std::size_t most) {
     --cut;
   }
   std::uint32_t point = 0;
-  if (SequenceLength(bytes.substr(cut), point) == 0) {
+  if (Utf8SequenceAt(bytes, cut, Surrogates::kRefused, point) == 0) {
     cut = most;
   }
   return EscapedName(bytes.substr(0, cut)) + "...";

@@ -135,7 +135,12 @@ std::string ParseLogToolOptions(const std::vector<std::string>& args, LogToolOpt
       const bool countGiven = std::count(text.begin(), text.end(), ':') == 2;
       if (!ParseFault(text, fault->kind, parsed) ||
           (fault->kind == SignalFault::Kind::kStuck && countGiven != (arg == "--stuck"))) {
-        return arg + " takes " + fault->form + ", not '" + text + "'";
+        std::string problem = arg + " takes ";
+        problem += fault->form;
+        problem += ", not '";
+        problem += text;
+        problem += "'";
+        return problem;
       }
       options.faults.push_back(parsed);
     } else {

@@ -168,6 +168,7 @@ TEST(NetcdfFile, ThreadsSharingTheLockWriteWholeFiles) {
   constexpr int kFilesEach = 4;
   std::vector<std::string> failures(kThreads);
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&, t] {
       SmallDataset small(1);

@@ -78,7 +78,7 @@ TEST(NetcdfLog, EveryKindOfLogGivesItsVariablesAndAttributes) {
       {"a rate and a start time", PositionLog(), kLogName, 0, {{0, 3}}, false, 1000.0},
       {"a rate, no start time", PositionLog(), "vemo00_x.txt", 0, {{0, 3}}, true, 3.0},
       {"a short log, one channel of the second module",
-       PositionLog().substr(0, 100 * kSampleBytes),
+       PositionLog().substr(0, std::size_t{100} * kSampleBytes),
        "vemo07_20991231235959.dat",
        7,
        {{1, 11}}},

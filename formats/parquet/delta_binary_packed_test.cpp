@@ -97,6 +97,7 @@ TEST(DeltaBinaryPacked, ReadsBackAcrossBlocksAndAtTheEdgesOfTheTypes) {
     EXPECT_EQ(Decoded<std::int64_t>(bytes), values);
   }
   std::vector<std::int32_t> narrow;
+  narrow.reserve(300);
   for (std::int32_t k = 0; k < 300; ++k) {
     narrow.push_back(k % 7 == 0 ? std::numeric_limits<std::int32_t>::min() : k * k);
   }

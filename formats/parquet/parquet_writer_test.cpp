@@ -69,7 +69,9 @@ Node ReadValue(Reader& r, int type) {
       node.integer = type == 1 ? 1 : 0;
       break;
     case 3:
-      node.integer = static_cast<std::int8_t>(r.bytes.at(r.at++));
+      // The byte as the signed value it stands for.
+      node.integer = static_cast<unsigned char>(r.bytes.at(r.at++));
+      node.integer -= node.integer >= 0x80 ? 0x100 : 0;
       break;
     case 4:
     case 5:

@@ -2,6 +2,7 @@
 // in a new session (so it has no controlling terminal), with its answers on a pipe.
 #pragma once
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -9,10 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "scratch_directory.h"
+
 struct ProgramOptions {
   // Bytes of standard input; the pipe is closed after them.
   std::string input;
-  // RLIMIT_FSIZE for the child, with SIGXFSZ ignored so that writes past it fail; 0 for none.
+  // RLIMIT_FSIZE for the child, with SIGXFSZ at its default action (ending the program); 0 for
+  // none.
   unsigned long long fileSizeLimit = 0;
   // Standard input closed in the child (no descriptor 0 at all) instead of the pipe.
   bool closeInput = false;
@@ -24,13 +28,16 @@ struct ProgramOptions {
   std::vector<std::string> arguments = {};
   // More environment variables, "NAME=value".
   std::vector<std::string> environment = {};
-  // Polled while the program runs; SIGINT goes to it once this returns true, `interrupts` times
-  // a millisecond apart.
+  // Polled while the program runs; `interruptSignals` go to it, a millisecond apart, once this
+  // returns true.
   std::function<bool()> interruptWhen = {};
-  int interrupts = 1;
+  std::vector<int> interruptSignals = {SIGINT};
   // RLIMIT_AS and RLIMIT_STACK for the child, in bytes; 0 to leave them.
   unsigned long long addressSpaceLimit = 0;
   unsigned long long stackLimit = 0;
+  // RLIMIT_NOFILE for the child, soft and hard; 0 keeps the test's own.
+  unsigned long long descriptorSoftLimit = 0;
+  unsigned long long descriptorHardLimit = 0;
   // Standard output's reader goes away, closing its end of the pipe, once it has read this many
   // bytes; 0: it reads to the end.
   std::size_t outputReadLimit = 0;
@@ -49,15 +56,6 @@ struct ProgramResult {
 
 // Runs the program in `directory` and waits for its end (killing it after a minute).
 ProgramResult RunProgram(const std::filesystem::path& directory, const ProgramOptions& options);
-
-// A fresh empty directory, removed again by the destructor.
-struct ScratchDirectory {
-  ScratchDirectory();
-  ~ScratchDirectory();
-  ScratchDirectory(const ScratchDirectory&) = delete;
-  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-  std::filesystem::path path;
-};
 
 // Whole-file helpers.
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);

@@ -62,8 +62,21 @@ std::vector<char*> ArgumentVector(const ProgramOptions& options) {
   }
   if (options.fileSizeLimit != 0) {
     const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
+    // SIGXFSZ keeps its default action, which ends the program: the program must ignore it
+    // itself.
+    signal(SIGXFSZ, SIG_DFL);
     setrlimit(RLIMIT_FSIZE, &limit);
-    signal(SIGXFSZ, SIG_IGN);
+  }
+  if (options.descriptorSoftLimit != 0 || options.descriptorHardLimit != 0) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur =
+        options.descriptorSoftLimit != 0 ? options.descriptorSoftLimit : limit.rlim_cur;
+    limit.rlim_max =
+        options.descriptorHardLimit != 0 ? options.descriptorHardLimit : limit.rlim_max;
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+      _exit(126);
+    }
   }
   if (options.stackLimit != 0) {
     const rlimit limit{options.stackLimit, options.stackLimit};
@@ -135,11 +148,11 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const ProgramOp
       break;
     }
     if (!interrupted && options.interruptWhen && options.interruptWhen()) {
-      for (int sent = 0; sent < options.interrupts; ++sent) {
+      for (std::size_t sent = 0; sent < options.interruptSignals.size(); ++sent) {
         if (sent != 0) {
           usleep(1000);
         }
-        kill(child, SIGINT);
+        kill(child, options.interruptSignals[sent]);
       }
       interrupted = true;
     }
@@ -197,18 +210,6 @@ ProgramResult RunProgram(const std::filesystem::path& directory, const ProgramOp
     result.signal = WTERMSIG(status);
   }
   return result;
-}
-
-ScratchDirectory::ScratchDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "tezconv_run_XXXXXX").string();
-  if (mkdtemp(pattern.data()) != nullptr) {
-    path = pattern;
-  }
-}
-
-ScratchDirectory::~ScratchDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path, ignored);
 }
 
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {

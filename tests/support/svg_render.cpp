@@ -8,24 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-namespace {
+#include "scratch_directory.h"
 
-// A directory of its own for the files handed to the tools, removed with it.
-struct ToolDirectory {
-  ToolDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tez-svg-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) {
-      path = pattern;
-    }
-  }
-  ~ToolDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  ToolDirectory(const ToolDirectory&) = delete;
-  ToolDirectory& operator=(const ToolDirectory&) = delete;
-  std::filesystem::path path;
-};
+namespace {
 
 void Write(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -47,7 +32,7 @@ std::uint32_t RgbImage::At(int x, int y) const {
 }
 
 std::string XmlProblems(const std::string& document) {
-  const ToolDirectory dir;
+  const ScratchDirectory dir;
   if (dir.path.empty()) {
     return "no temporary directory";
   }
@@ -62,10 +47,10 @@ std::string XmlProblems(const std::string& document) {
   return messages;
 }
 
-std::optional<RgbImage> ReadPng(const std::string& png, std::string* problem) {
+std::optional<RgbImage> ReadPng(const std::string& path, std::string* problem) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&image, png.c_str()) == 0) {
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
     *problem = std::string("cannot read the PNG: ") + image.message;
     return std::nullopt;
   }
@@ -84,7 +69,7 @@ std::optional<RgbImage> ReadPng(const std::string& png, std::string* problem) {
 }
 
 std::optional<RgbImage> RenderSvg(const std::string& svg, std::string* problem) {
-  const ToolDirectory dir;
+  const ScratchDirectory dir;
   if (dir.path.empty()) {
     *problem = "no temporary directory";
     return std::nullopt;

@@ -16,6 +16,7 @@
 #include "case_table.h"
 #include "exact_text.h"
 #include "log_fixture.h"
+#include "scratch_directory.h"
 
 namespace {
 
@@ -53,7 +54,12 @@ CliRun Run(const fs::path& directory, const std::vector<std::wstring>& arguments
   const std::wstring program = Sibling(L"tezconv.exe");
   std::wstring command = L"\"" + program + L"\"";
   for (const std::wstring& argument : arguments) {
-    command += L" \"" + argument + L"\"";
+    // Backslashes before the closing quote are doubled, or the quote would be taken as one.
+    command += L" \"" + argument;
+    for (auto at = argument.rbegin(); at != argument.rend() && *at == L'\\'; ++at) {
+      command += L'\\';
+    }
+    command += L'"';
   }
   // Files of their own for each run: Wine may close a finished child's handles a moment late.
   static int runs = 0;
@@ -391,26 +397,46 @@ struct Case {
   Check check;
 };
 
+// The root of the drive as the output directory, a backslash alone and the drive's letter with
+// one: the outputs go into that root, not to a network path (two backslashes before the name) nor
+// into the drive's current directory ("C:name"). The log's name is the case's own, so that its
+// output in the root (of the build's own Wine prefix) meets no other, and it is removed again.
+void OutputsIntoTheDriveRoot(const fs::path& directory, std::vector<std::string>& failures) {
+  const std::wstring log = L"vemo00_" + directory.filename().wstring() + L".txt";
+  const std::wstring csv = L"vemo00_" + directory.filename().wstring() + L".csv";
+  std::ofstream(directory / log, std::ios::binary) << FullRangeLog();
+  const std::wstring drive = directory.root_name().wstring();
+  const fs::path root = directory.root_path();
+  for (const std::wstring& output : {std::wstring(L"\\"), drive + L"\\"}) {
+    const std::string shown(output.begin(), output.end());
+    const CliRun run = Run(directory, {L"convert", L"-q", L"-o", output, log});
+    Expect(run.exitCode == 0,
+           "-o " + shown + ": exit " + std::to_string(run.exitCode) + ", " + run.errors, failures);
+    Expect(ReadBytes(root / csv) == ExpectedCsv(FullRangeLog()),
+           "-o " + shown + ": no CSV in the drive's root", failures);
+    Expect(!fs::exists(directory / csv),
+           "-o " + shown + ": the CSV went into the current directory", failures);
+    std::error_code ignored;
+    fs::remove(root / csv, ignored);
+    fs::remove(directory / csv, ignored);
+  }
+}
+
 const Case kCases[] = {
     {"cli_csv_wide_name", CsvOfAWideName},   {"cli_slots", SlotsAsTheDialogueWrites},
     {"cli_failures", FailuresAndExitStatus}, {"cli_info", InfoOfAWideName},
     {"cli_plot", PlotOfAWideName},           {"cli_messages", MessagesSayWhatIsWrong},
     {"cli_parquet", ParquetOfAWideName},     {"cli_include_exclude", IncludeAndExclude},
-    {"cli_compress", CompressedCsv},
+    {"cli_compress", CompressedCsv},         {"cli_drive_root", OutputsIntoTheDriveRoot},
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
   return RunCaseTable(std::span<const Case>(kCases), argc, argv, [](const Case& c) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("tezconv_cli_" + std::to_string(GetCurrentProcessId()) + "_" + c.name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const ScratchDirectory dir;
     std::vector<std::string> failures;
-    c.check(dir, failures);
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
+    c.check(dir.path, failures);
     return failures;
   });
 }

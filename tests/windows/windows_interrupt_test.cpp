@@ -14,6 +14,7 @@
 
 #include "case_table.h"
 #include "log_fixture.h"
+#include "scratch_directory.h"
 
 namespace {
 
@@ -146,10 +147,8 @@ const Case kCases[] = {
 
 std::vector<std::string> Check(const Case& c) {
   std::vector<std::string> failures;
-  const fs::path dir =
-      fs::temp_directory_path() /
-      ("tezconv_interrupt_" + std::to_string(GetCurrentProcessId()) + "_" + c.name);
-  fs::remove_all(dir);
+  const ScratchDirectory scratch;
+  const fs::path& dir = scratch.path;
   fs::create_directories(dir / "logs");
   std::ofstream(dir / "logs" / LogName(0), std::ios::binary) << PositionLog();
   // One log under many names: each name is a log of its own, with its own output.
@@ -197,8 +196,6 @@ std::vector<std::string> Check(const Case& c) {
   if (outputs == 0 || outputs == kLogs) {
     failures.push_back(std::to_string(outputs) + " outputs: the Ctrl+C did not come mid-call");
   }
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
   return failures;
 }
 

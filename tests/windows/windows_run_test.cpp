@@ -14,6 +14,7 @@
 #include "case_table.h"
 #include "console_run.h"
 #include "log_fixture.h"
+#include "scratch_directory.h"
 
 namespace {
 
@@ -123,10 +124,8 @@ std::vector<std::string> Check(const Case& c) {
     files[c.prefix + L"_raw_" + c.logName] = ExpectedRawFile(counts);
   }
   std::vector<std::string> failures;
-  const fs::path dir = fs::temp_directory_path() /
-                       ("tezconv_run_" + std::to_string(GetCurrentProcessId()) + "_" + c.name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
+  const ScratchDirectory scratch;
+  const fs::path& dir = scratch.path;
   if (!c.logName.empty()) {
     std::ofstream(dir / c.logName, std::ios::binary) << c.log;
   }
@@ -168,8 +167,6 @@ std::vector<std::string> Check(const Case& c) {
       failures.push_back("unexpected file " + Utf8(name));
     }
   }
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
   return failures;
 }
 

@@ -1,0 +1,5 @@
+#include "standard_streams.h"
+
+void HoldClosedStandardStreams(ClosedStreamHold) {}
+
+void FailWritesPastFileSizeLimit() {}
