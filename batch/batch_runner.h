@@ -2,9 +2,10 @@
 // workers need and its work on one log; the runner does the rest, once for all: the output
 // directory (its default and opening), the list of logs, clashes and identities, the workers
 // (each makes its memory on its own thread before its first log), interrupts, progress, the
-// failure lines and the summary. A want of memory, or a thread that cannot start, fails the logs
-// concerned, never the call. A log's failure line waits until every earlier log has finished, so
-// that the same call always prints the same lines, whatever -j.
+// failure lines and the summary. A worker's want of memory, or a thread that cannot start, fails
+// the logs concerned, never the call; only the call's own memory (its shared state, the names of
+// its temporaries) fails the call. A log's failure line waits until every earlier log has finished,
+// so that the same call always prints the same lines, whatever -j.
 #pragma once
 
 #include <any>

@@ -5,11 +5,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
-#include "channel_stats.h"
 #include "log_file.h"
-#include "log_options.h"
 #include "tez_char.h"
 
 struct InspectedLog {

@@ -95,7 +95,7 @@ void AddOptions(CLI::App& app, ConvertOptions& options) {
   app.add_flag("--raw", options.raw, "the raw counts instead of the engineering values");
   app.add_option("--rate", options.rate,
                  "samples per second: a time column, sample / HZ (CSV: time_s; Parquet: time_s "
-                 "and time)")
+                 "and time; NetCDF: time)")
       ->type_name("HZ")
       ->check(RateProblem);
   app.add_flag("--decimal-comma", options.decimalComma,

@@ -79,10 +79,6 @@ std::string FormatHelp() {
   return help;
 }
 
-std::span<const FormatOptionFlag> FormatOptionFlags() {
-  return kOptionFlags;
-}
-
 std::string FormatOptionProblem(const OutputFormat& format, unsigned given) {
   for (const FormatOptionFlag& flag : kOptionFlags) {
     if ((given & flag.option) == 0 || (format.options & flag.option) != 0) {

@@ -20,13 +20,11 @@ std::string FormatNames();
 // Returns -f's help: "csv: a table of the samples; slots: ...".
 std::string FormatHelp();
 
-// Returns the options that shape some formats only, each with its flag, in the order a usage
-// error names them.
+// An option that shapes some formats only, with its flag.
 struct FormatOptionFlag {
   FormatOption option;
   const char* flag;  // "--raw"
 };
-std::span<const FormatOptionFlag> FormatOptionFlags();
 
 // Returns "" when each option of `given` (FormatOption bits) applies to `format`, else the usage
 // error for the first that does not: "--raw applies to the csv format only".
