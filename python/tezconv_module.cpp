@@ -258,14 +258,18 @@ py::object ToPandas(const py::object& self, const py::object& module, const py::
   if (raw) {
     py::array_t<std::uint16_t> counts({columns, py::ssize_t{samples}});
     std::uint16_t* out = counts.mutable_data();
-    const py::gil_scoped_release released;
-    FillCountColumns(log.held.buffer.data(), samples, frame.columns, out);
+    {
+      const py::gil_scoped_release released;
+      FillCountColumns(log.held.buffer.data(), samples, frame.columns, out);
+    }
     data = std::move(counts);
   } else {
     py::array_t<float> values({columns, py::ssize_t{samples}});
     float* out = values.mutable_data();
-    const py::gil_scoped_release released;
-    FillValueColumns(log.held.buffer.data(), samples, frame.columns, out);
+    {
+      const py::gil_scoped_release released;
+      FillValueColumns(log.held.buffer.data(), samples, frame.columns, out);
+    }
     data = std::move(values);
   }
   const py::module_ pandas = py::module_::import("pandas");

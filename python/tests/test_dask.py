@@ -20,12 +20,14 @@ def log_frame(path):
 
 
 @pytest.fixture(scope="module")
-def client():
+def client(tmp_path_factory):
     # Two workers of two threads, in this process but over TCP (the in-process transport of
     # distributed 2022.12 leaves a DataFrame reduction's tasks unreadable); closed at the end.
+    # Their space is the test's own: the default, one folder in the system's temporary directory,
+    # is shared with any other run at the same time, whose workers clean it up.
     with distributed.LocalCluster(n_workers=2, threads_per_worker=2, processes=False,
-                                  protocol="tcp", host="127.0.0.1",
-                                  dashboard_address=None) as cluster:
+                                  protocol="tcp", host="127.0.0.1", dashboard_address=None,
+                                  local_directory=str(tmp_path_factory.mktemp("dask"))) as cluster:
         with distributed.Client(cluster) as client:
             yield client
 
