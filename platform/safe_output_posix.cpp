@@ -11,7 +11,6 @@
 #include "interrupts.h"
 #include "safe_output.h"
 #include "stale_temporaries.h"
-#include "write_all.h"
 
 namespace {
 
@@ -119,15 +118,6 @@ bool CreateOutput(OutputDirectory& directory, OutputFile& output, std::string& r
     return false;
   }
   output.handle = fd;
-  return true;
-}
-
-bool WriteOutput(OutputFile& output, const char* data, std::size_t size, std::string& reason) {
-  const int error = WriteAll(output.handle, {data, size});
-  if (error != 0) {
-    reason = SystemReason(error);
-    return false;
-  }
   return true;
 }
 

@@ -7,7 +7,6 @@
 #include "interrupts.h"
 #include "safe_output.h"
 #include "stale_temporaries.h"
-#include "write_all.h"
 
 namespace {
 
@@ -73,15 +72,6 @@ bool CreateOutput(OutputDirectory& directory, OutputFile& output, std::string& r
   }
   reason = "no free temporary name";
   return false;
-}
-
-bool WriteOutput(OutputFile& output, const char* data, std::size_t size, std::string& reason) {
-  const int error = WriteAll(output.handle, {data, size});
-  if (error != 0) {
-    reason = SystemReason(error);
-    return false;
-  }
-  return true;
 }
 
 bool ExtendOutput(OutputFile& output, std::uint64_t size, std::string& reason) {

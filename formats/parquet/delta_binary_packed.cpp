@@ -5,19 +5,13 @@
 #include <bit>
 #include <type_traits>
 
+#include "varint.h"
+
 namespace {
 
 constexpr std::size_t kBlockValues = 128;
 constexpr std::size_t kMiniblocks = 4;
 constexpr std::size_t kMiniblockValues = kBlockValues / kMiniblocks;
-
-void PutVarint(std::vector<std::uint8_t>& out, std::uint64_t value) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<std::uint8_t>((value & 0x7F) | 0x80));
-    value >>= 7;
-  }
-  out.push_back(static_cast<std::uint8_t>(value));
-}
 
 void PutZigzag(std::vector<std::uint8_t>& out, std::int64_t value) {
   PutVarint(out,

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "varint.h"
+
 // The packed words are stored as they lie in memory, least significant byte first.
 static_assert(std::endian::native == std::endian::little, "the packers store words as they lie");
 
@@ -14,14 +16,6 @@ namespace {
 // Runs shorter than a group go into the packed groups: a run costs a header and a value, and
 // breaking a packed run for a short one costs the padding of its group.
 constexpr std::size_t kShortestRun = 8;
-
-void PutVarint(std::vector<std::uint8_t>& out, std::uint64_t value) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<std::uint8_t>((value & 0x7F) | 0x80));
-    value >>= 7;
-  }
-  out.push_back(static_cast<std::uint8_t>(value));
-}
 
 // Packs `groups` groups of eight values at `values` into `to`, `Width` bytes a group, writing up
 // to 8 bytes past the last group. Each half of a group (four values, 4 x Width bits) is made in a
