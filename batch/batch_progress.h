@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "reporter.h"
+#include "batch/reporter.h"
 
 struct BatchCounts {
   std::size_t logs = 0;       // in the batch, after duplicates went

@@ -1,4 +1,4 @@
-#include "batch_progress.h"
+#include "batch/batch_progress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "batch_runner.h"
+#include "batch/batch_runner.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,13 +6,13 @@
 #include <mutex>
 #include <new>
 
-#include "batch_progress.h"
-#include "descriptor_limit.h"
-#include "interrupts.h"
-#include "log_layout.h"
-#include "native_text.h"
-#include "output_directory_failure.h"
-#include "worker_pool.h"
+#include "batch/batch_progress.h"
+#include "batch/output_directory_failure.h"
+#include "batch/worker_pool.h"
+#include "core/log_layout.h"
+#include "platform/descriptor_limit.h"
+#include "platform/interrupts.h"
+#include "platform/native_text.h"
 
 namespace {
 

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "log_list.h"
-#include "log_options.h"
-#include "log_outputs.h"
-#include "reporter.h"
-#include "safe_output.h"
+#include "batch/log_list.h"
+#include "batch/log_options.h"
+#include "batch/log_outputs.h"
+#include "batch/reporter.h"
+#include "platform/safe_output.h"
 
 // A worker's own memory: the log's buffer and what the command's prepareWorker makes, used by
 // that worker's thread alone.

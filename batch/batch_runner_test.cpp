@@ -1,4 +1,4 @@
-#include "batch_runner.h"
+#include "batch/batch_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <new>
 #include <thread>
 
-#include "native_text.h"
-#include "program_run.h"
+#include "platform/native_text.h"
+#include "tests/support/program_run.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "list_lines.h"
+#include "batch/list_lines.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "log_list.h"
+#include "batch/log_list.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -8,12 +8,12 @@
 #include <tuple>
 #include <unordered_set>
 
-#include "grouped_decimal.h"
-#include "list_lines.h"
-#include "list_source.h"
-#include "longest_path.h"
-#include "message_text.h"
-#include "native_text.h"
+#include "batch/list_lines.h"
+#include "platform/list_source.h"
+#include "platform/longest_path.h"
+#include "platform/native_text.h"
+#include "text/grouped_decimal.h"
+#include "text/message_text.h"
 
 namespace fs = std::filesystem;
 

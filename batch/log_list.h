@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "log_file.h"
-#include "log_options.h"
-#include "reporter.h"
-#include "tez_char.h"
+#include "batch/log_options.h"
+#include "batch/reporter.h"
+#include "platform/log_file.h"
+#include "text/tez_char.h"
 
 struct LogEntry {
   TezString path;           // as given, or the directory's path joined with the file's name

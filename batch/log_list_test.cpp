@@ -1,4 +1,4 @@
-#include "log_list.h"
+#include "batch/log_list.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 

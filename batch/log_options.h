@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "log_layout.h"
-#include "name_filter.h"
+#include "batch/name_filter.h"
+#include "core/log_layout.h"
+#include "log/value_choice.h"
 
 inline constexpr unsigned kJobsMax = 256;
 
@@ -24,21 +25,8 @@ struct LogOptions {
   bool quiet = false;
 };
 
-// Which values of each sample a command reads.
-struct ValueChoice {
-  std::array<bool, kModulesPerLog> positions{};     // 0: the log's first module, 1: its second
-  std::array<bool, kChannelsPerModule> channels{};  // channels 0-11
-};
-
 // Returns "" when `options` name some log, else the usage error to show.
 std::string CheckLogOptions(const LogOptions& options);
-
-// Reads "0", "1" or "both" into `positions`. Returns "" or the reason it cannot.
-std::string ParseModules(std::string_view text, std::array<bool, kModulesPerLog>& positions);
-
-// Reads a channel list into `channels`: "all", or numbers 0-11 and ranges "2-5" between commas
-// ("0,4,7", "2-5,9"). Returns "" or the reason it cannot.
-std::string ParseChannels(std::string_view text, std::array<bool, kChannelsPerModule>& channels);
 
 // Reads a number of jobs, 1-kJobsMax, written in decimal digits alone (no sign, no other base:
 // "010" is ten). Returns "" or the reason it cannot.

@@ -1,11 +1,11 @@
-#include "log_outputs.h"
+#include "batch/log_outputs.h"
 
 #include <filesystem>
 
-#include "interrupts.h"
-#include "message_text.h"
-#include "native_text.h"
-#include "output_names.h"
+#include "batch/output_names.h"
+#include "platform/interrupts.h"
+#include "platform/native_text.h"
+#include "text/message_text.h"
 
 namespace {
 

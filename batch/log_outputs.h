@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "log_list.h"
-#include "output_sink.h"
-#include "safe_output.h"
-#include "tez_char.h"
+#include "batch/log_list.h"
+#include "batch/output_sink.h"
+#include "platform/safe_output.h"
+#include "text/tez_char.h"
 
 // Returns "" when no output of `names` would replace the log `log` or another log of the call,
 // else the reason.

@@ -1,6 +1,6 @@
-#include "name_filter.h"
+#include "batch/name_filter.h"
 
-#include "name_pattern.h"
+#include "batch/name_pattern.h"
 
 bool NameTaken(const std::vector<NameFilter>& filters, std::string_view name, bool otherwise) {
   for (const NameFilter& filter : filters) {

@@ -1,4 +1,4 @@
-#include "name_pattern.h"
+#include "batch/name_pattern.h"
 
 #include <cstddef>
 

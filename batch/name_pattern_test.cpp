@@ -1,8 +1,8 @@
-#include "name_pattern.h"
+#include "batch/name_pattern.h"
 
 #include <gtest/gtest.h>
 
-#include "name_filter.h"
+#include "batch/name_filter.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "output_directory_failure.h"
+#include "batch/output_directory_failure.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "message_text.h"
-#include "native_text.h"
+#include "platform/native_text.h"
+#include "text/message_text.h"
 
 namespace fs = std::filesystem;
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tez_char.h"
+#include "text/tez_char.h"
 
 // Returns "cannot be the output directory: <why>" for `path`, which could not be opened for
 // `reason` (the system's): a dangling symbolic link on its way is named as such, where the system

@@ -1,4 +1,4 @@
-#include "output_freshness.h"
+#include "batch/output_freshness.h"
 
 #include <filesystem>
 #include <system_error>

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tez_char.h"
+#include "text/tez_char.h"
 
 // Returns whether every output of `names` in the directory `directoryPath` is a regular file (a
 // link is followed) modified no earlier than the log at `logPath`. False when an output is missing

@@ -1,10 +1,10 @@
-#include "output_names.h"
+#include "batch/output_names.h"
 
 #include <filesystem>
 #include <string>
 
-#include "message_text.h"
-#include "native_text.h"
+#include "platform/native_text.h"
+#include "text/message_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "tez_char.h"
+#include "text/tez_char.h"
 
 // Returns "<logName without its last extension>.<extension>" ("vemo00_x.txt" gives
 // "vemo00_x.csv"; a name that begins with its only dot keeps it).

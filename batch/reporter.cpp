@@ -1,9 +1,9 @@
-#include "reporter.h"
+#include "batch/reporter.h"
 
 #include <new>
 
-#include "error_stream.h"
-#include "message_text.h"
+#include "platform/error_stream.h"
+#include "text/message_text.h"
 
 namespace {
 

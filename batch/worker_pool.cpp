@@ -1,4 +1,4 @@
-#include "worker_pool.h"
+#include "batch/worker_pool.h"
 
 #include <atomic>
 #include <condition_variable>

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "console.h"
-#include "log_layout.h"
-#include "progress_line.h"
-#include "random_log.h"
-#include "slots.h"
+#include "bench/random_log.h"
+#include "core/log_layout.h"
+#include "core/slots.h"
+#include "dialogue/console.h"
+#include "dialogue/progress_line.h"
 
 namespace {
 

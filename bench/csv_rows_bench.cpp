@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "csv_rows.h"
-#include "log_layout.h"
-#include "random_log.h"
+#include "bench/random_log.h"
+#include "core/csv_rows.h"
+#include "core/log_layout.h"
 
 namespace {
 

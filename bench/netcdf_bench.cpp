@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
-#include "netcdf_log.h"
-#include "random_log.h"
-#include "sample_signals.h"
+#include "bench/random_log.h"
+#include "formats/netcdf/netcdf_log.h"
+#include "tools/sample_signals.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "log_layout.h"
+#include "core/log_layout.h"
 
 inline std::vector<std::uint8_t> RandomCountsLog() {
   std::vector<std::uint8_t> log(kLogBytes);

@@ -1,17 +1,17 @@
-#include "command_line.h"
+#include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <memory>
 #include <sstream>
 
-#include "command_table.h"
-#include "descriptor_limit.h"
-#include "error_stream.h"
-#include "message_text.h"
-#include "reporter.h"
-#include "standard_output.h"
-#include "standard_streams.h"
+#include "batch/reporter.h"
+#include "cli/command_table.h"
+#include "platform/descriptor_limit.h"
+#include "platform/error_stream.h"
+#include "platform/standard_output.h"
+#include "platform/standard_streams.h"
+#include "text/message_text.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "command_table.h"
+#include "cli/command_table.h"
 
 #include <CLI/CLI.hpp>
 #include <memory>
 
-#include "compressed_stream.h"
-#include "convert.h"
-#include "format_table.h"
-#include "info.h"
-#include "log_options.h"
-#include "plot.h"
+#include "batch/log_options.h"
+#include "cli/convert.h"
+#include "cli/info.h"
+#include "cli/plot.h"
+#include "formats/compressed_stream.h"
+#include "formats/format_table.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "convert.h"
+#include "cli/convert.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "batch_runner.h"
-#include "checked_log.h"
-#include "format_table.h"
-#include "log_layout.h"
-#include "log_name.h"
-#include "log_start.h"
-#include "output_freshness.h"
+#include "batch/batch_runner.h"
+#include "batch/output_freshness.h"
+#include "core/log_layout.h"
+#include "core/log_name.h"
+#include "core/log_start.h"
+#include "formats/format_table.h"
+#include "log/checked_log.h"
 
 namespace {
 

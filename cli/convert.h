@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "log_options.h"
+#include "batch/log_options.h"
 
 struct ConvertOptions {
   LogOptions logs;

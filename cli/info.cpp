@@ -1,18 +1,18 @@
-#include "info.h"
+#include "cli/info.h"
 
 #include <any>
 #include <string>
 
-#include "batch_runner.h"
-#include "info_report.h"
-#include "inspected_log.h"
-#include "log_layout.h"
-#include "log_name.h"
-#include "log_start.h"
-#include "message_text.h"
-#include "native_text.h"
-#include "output_terminal.h"
-#include "standard_output.h"
+#include "batch/batch_runner.h"
+#include "core/log_layout.h"
+#include "core/log_name.h"
+#include "core/log_start.h"
+#include "inspect/info_report.h"
+#include "log/inspected_log.h"
+#include "platform/native_text.h"
+#include "platform/output_terminal.h"
+#include "platform/standard_output.h"
+#include "text/message_text.h"
 
 namespace {
 

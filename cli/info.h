@@ -1,7 +1,7 @@
 // tezconv info: what each log holds, as a table for people or JSON Lines for scripts.
 #pragma once
 
-#include "log_options.h"
+#include "batch/log_options.h"
 
 struct InfoOptions {
   LogOptions logs;

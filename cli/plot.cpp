@@ -1,20 +1,20 @@
-#include "plot.h"
+#include "cli/plot.h"
 
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "batch_runner.h"
-#include "convert.h"
-#include "index_page.h"
-#include "inspected_log.h"
-#include "log_layout.h"
-#include "log_name.h"
-#include "log_start.h"
-#include "native_text.h"
-#include "output_names.h"
-#include "plot_sheet.h"
+#include "batch/batch_runner.h"
+#include "batch/output_names.h"
+#include "cli/convert.h"
+#include "core/log_layout.h"
+#include "core/log_name.h"
+#include "core/log_start.h"
+#include "inspect/index_page.h"
+#include "inspect/plot_sheet.h"
+#include "log/inspected_log.h"
+#include "platform/native_text.h"
 
 namespace {
 

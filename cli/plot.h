@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "log_options.h"
+#include "batch/log_options.h"
 
 struct PlotOptions {
   LogOptions logs;

@@ -1,10 +1,10 @@
-#include "channel_stats.h"
+#include "core/channel_stats.h"
 
 #include <cmath>
 #include <cstddef>
 
-#include "log_layout.h"
-#include "slots.h"
+#include "core/log_layout.h"
+#include "core/slots.h"
 
 // n x sum of squares must fit 64 unsigned bits: 60,000^2 x 65,535^2 < 2^64.
 static_assert(static_cast<double>(kSampleCount) * kSampleCount * 65535.0 * 65535.0 <

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "log_layout.h"
+#include "core/log_layout.h"
 
 struct ChannelStats {
   int samples = 0;             // the samples the figures cover

@@ -1,4 +1,4 @@
-#include "channel_stats.h"
+#include "core/channel_stats.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "exact_text.h"
-#include "log_fixture.h"
+#include "tests/support/exact_text.h"
+#include "tests/support/log_fixture.h"
 
 namespace {
 

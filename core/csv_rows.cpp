@@ -1,14 +1,14 @@
-#include "csv_rows.h"
+#include "core/csv_rows.h"
 
 #include <array>
 #include <bit>
 #include <charconv>
 #include <cstring>
 
-#include "digit_words.h"
-#include "log_layout.h"
-#include "slots.h"
-#include "two_decimals.h"
+#include "core/digit_words.h"
+#include "core/log_layout.h"
+#include "core/slots.h"
+#include "core/two_decimals.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "csv_rows.h"
+#include "core/csv_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "exact_text.h"
-#include "log_fixture.h"
-#include "log_layout.h"
+#include "core/log_layout.h"
+#include "tests/support/exact_text.h"
+#include "tests/support/log_fixture.h"
 
 namespace {
 

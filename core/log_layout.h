@@ -5,18 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "scaling/engineering_scale.h"
+
 inline constexpr int kSampleCount = 60000;
 inline constexpr int kChannelsPerModule = 12;
 inline constexpr int kModulesPerLog = 2;
 inline constexpr int kValuesPerSample = kModulesPerLog * kChannelsPerModule;
 inline constexpr std::uint32_t kSampleBytes = 2 * kValuesPerSample;
 inline constexpr std::uint32_t kLogBytes = kSampleCount * kSampleBytes;  // 2,880,000
-
-// The counts scale to the engineering range 0.0-500.0 as 12-bit values.
-inline constexpr float kEngineeringHigh = 500.0F;
-inline constexpr float kEngineeringLow = 0.0F;
-inline constexpr int kCountBits = 12;
-inline constexpr std::uint16_t kLargestCount = (1U << kCountBits) - 1;  // 4,095
 
 // A channel of a log: its module's position in each sample (0: first, 1: second) and 0-11.
 struct ChannelPick {

@@ -1,4 +1,4 @@
-#include "log_name.h"
+#include "core/log_name.h"
 
 #include <cstddef>
 #include <string_view>

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "tez_char.h"
+#include "text/tez_char.h"
 
 // Returns the module number that `name` begins with: "vemo" and then a signed decimal of at most
 // two characters, sign included, after optional white space as scanf's "%2d" reads it, held in 16

@@ -1,11 +1,11 @@
-#include "log_name.h"
+#include "core/log_name.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "log_layout.h"
-#include "tez_name.h"
+#include "core/log_layout.h"
+#include "tests/support/tez_name.h"
 
 namespace {
 

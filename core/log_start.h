@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "tez_char.h"
+#include "text/tez_char.h"
 
 struct LogStart {
   int year = 0;  // 0-9999

@@ -1,4 +1,4 @@
-#include "log_start.h"
+#include "core/log_start.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "log_start.h"
+#include "core/log_start.h"
 
 // A rate as written: digits x 10^exponent, the digits without trailing zeros.
 struct DecimalRate {

@@ -1,4 +1,4 @@
-#include "sample_time.h"
+#include "core/sample_time.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "slot_texts.h"
+#include "core/slot_texts.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "slots.h"
+#include "core/slots.h"
 
 // Each count's engineering text, line end and zero, then zeros to 16 bytes; its raw text the same
 // in 8 bytes.

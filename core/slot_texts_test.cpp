@@ -1,4 +1,4 @@
-#include "slot_texts.h"
+#include "core/slot_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "log_fixture.h"
+#include "tests/support/log_fixture.h"
 
 namespace {
 

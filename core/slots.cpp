@@ -1,8 +1,8 @@
-#include "slots.h"
+#include "core/slots.h"
 
 #include <cstring>
 
-#include "digit_words.h"
+#include "core/digit_words.h"
 
 // Each leading '0' (0x30) of the four digits becomes a space (0x20).
 constinit const std::array<std::uint64_t, 10000> kRawTextWords = [] {

@@ -9,9 +9,8 @@
 #include <cstdint>
 #include <span>
 
-#include "log_layout.h"
-#include "scaling.h"
-#include "two_decimals.h"
+#include "core/log_layout.h"
+#include "core/two_decimals.h"
 
 // Room for all 24 values of every sample, though one channel fills only the first 60,000 slots.
 inline constexpr std::uint32_t kEngSlotBytes = 7;
@@ -68,13 +67,6 @@ inline void WriteRawSlot(SlotState& state, std::uint16_t count, std::span<char> 
     return;
   }
   StoreLowBytes<6>(buffer.data() + state.rawOffset, kRawTextWords[count]);
-}
-
-// Returns the engineering value of a count.
-inline float ScaleToEngineering(std::uint16_t count) {
-  float value = 0.0F;
-  ScaleCount(kEngineeringHigh, kEngineeringLow, &value, count, kCountBits);
-  return value;
 }
 
 // What one conversion into slots reads: a whole log (kLogBytes, zero where it held nothing), the

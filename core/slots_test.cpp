@@ -1,4 +1,4 @@
-#include "slots.h"
+#include "core/slots.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "exact_text.h"
-#include "log_fixture.h"
+#include "tests/support/exact_text.h"
+#include "tests/support/log_fixture.h"
 
 namespace {
 

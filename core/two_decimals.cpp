@@ -1,4 +1,4 @@
-#include "two_decimals.h"
+#include "core/two_decimals.h"
 
 #include <algorithm>
 #include <charconv>

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "digit_words.h"
+#include "core/digit_words.h"
 
 // Room that every text of FormatTwoDecimals fits in: a sign, the 39 digits of the largest float,
 // the point and two decimals.

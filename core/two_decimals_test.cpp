@@ -1,4 +1,4 @@
-#include "two_decimals.h"
+#include "core/two_decimals.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <random>
 #include <string>
 
-#include "exact_text.h"
-#include "scaling.h"
+#include "scaling/scaling.h"
+#include "tests/support/exact_text.h"
 
 namespace {
 

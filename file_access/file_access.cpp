@@ -1,6 +1,6 @@
-#include "file_access.h"
+#include "file_access/file_access.h"
 
-#include "file_open.h"
+#include "file_access/file_open.h"
 
 TezFileHandle TezFile_Open(const TezChar* name, int textMode, int create) {
   if (name == nullptr) {

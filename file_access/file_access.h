@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "tez_char.h"
+#include "text/tez_char.h"
 
 // An open stream of the C library (unbuffered, see TezFile_Open), or null for no file.
 using TezFileHandle = std::FILE*;

@@ -1,4 +1,4 @@
-#include "file_access.h"
+#include "file_access/file_access.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "tez_char.h"
+#include "text/tez_char.h"
 
 enum class TezOpenMode { kReadWriteBinary, kCreateBinary, kAppendText, kCreateText };
 

@@ -1,4 +1,4 @@
-#include "file_open.h"
+#include "file_access/file_open.h"
 
 std::FILE* OpenStream(const char* name, TezOpenMode mode) {
   // POSIX has no text mode; the C library reads the 't' as a no-op, keeping one table of modes.

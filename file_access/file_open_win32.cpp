@@ -1,4 +1,4 @@
-#include "file_open.h"
+#include "file_access/file_open.h"
 
 #include <stdio.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "compressed_stream.h"
+#include "formats/compressed_stream.h"
 
 struct GzipCodec;
 GzipCodec* MakeGzipCodec();  // null when there is no memory

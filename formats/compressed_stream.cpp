@@ -1,9 +1,9 @@
-#include "compressed_stream.h"
+#include "formats/compressed_stream.h"
 
 #include <new>
 #include <vector>
 
-#include "codec_steps.h"
+#include "formats/codec_steps.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "compressed_stream.h"
+#include "formats/compressed_stream.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

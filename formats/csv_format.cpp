@@ -1,9 +1,9 @@
-#include "csv_format.h"
+#include "formats/csv_format.h"
 
 #include <new>
 
-#include "csv_rows.h"
-#include "output_names.h"
+#include "batch/output_names.h"
+#include "core/csv_rows.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // --compress .csv.gz or .csv.zst, compressed as its rows are made.
 #pragma once
 
-#include "output_format.h"
+#include "formats/output_format.h"
 
 std::size_t CsvOutputsMax(const FormatSettings& settings);
 void NameCsvOutputs(const FormatSettings& settings, const TezString& logName, std::uint16_t id,

@@ -1,12 +1,12 @@
-#include "format_table.h"
+#include "formats/format_table.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "csv_format.h"
-#include "netcdf_format.h"
-#include "parquet_format.h"
-#include "slots_format.h"
+#include "formats/csv_format.h"
+#include "formats/netcdf_format.h"
+#include "formats/parquet_format.h"
+#include "formats/slots_format.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "output_format.h"
+#include "formats/output_format.h"
 
 // Returns every format, the default first.
 std::span<const OutputFormat> OutputFormats();

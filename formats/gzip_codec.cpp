@@ -4,7 +4,7 @@
 #include <limits>
 #include <new>
 
-#include "codec_steps.h"
+#include "formats/codec_steps.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "netcdf_format.h"
+#include "formats/netcdf_format.h"
 
 #include <mutex>
 #include <new>
 
-#include "native_text.h"
-#include "netcdf_log.h"
-#include "output_names.h"
-#include "scratch_file.h"
+#include "batch/output_names.h"
+#include "formats/netcdf/netcdf_log.h"
+#include "formats/netcdf/scratch_file.h"
+#include "platform/native_text.h"
 
 namespace {
 

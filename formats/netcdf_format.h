@@ -3,7 +3,7 @@
 // others refuse -f netcdf with the reason.
 #pragma once
 
-#include "output_format.h"
+#include "formats/output_format.h"
 
 const char* NetcdfUnavailable();
 std::string NetcdfCompressions();

@@ -1,6 +1,6 @@
 // The netcdf format's row in a build without libnetcdf: the command line refuses it with the
 // reason before any of the rest is called.
-#include "netcdf_format.h"
+#include "formats/netcdf_format.h"
 
 const char* NetcdfUnavailable() {
   return "the netcdf format is not in this build: " TEZ_NETCDF_MISSING;

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "compressed_stream.h"
-#include "log_layout.h"
-#include "log_start.h"
-#include "output_sink.h"
-#include "tez_char.h"
+#include "batch/output_sink.h"
+#include "core/log_layout.h"
+#include "core/log_start.h"
+#include "formats/compressed_stream.h"
+#include "text/tez_char.h"
 
 // The options that shape some formats only; a format's row says which apply to it, and any
 // other given with it is a wrong command line.

@@ -1,10 +1,10 @@
-#include "parquet_format.h"
+#include "formats/parquet_format.h"
 
 #include <new>
 
-#include "log_parquet.h"
-#include "native_text.h"
-#include "output_names.h"
+#include "batch/output_names.h"
+#include "formats/parquet/log_parquet.h"
+#include "platform/native_text.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // their counts), statistics and the log's facts in the footer; --compression picks the codec.
 #pragma once
 
-#include "output_format.h"
+#include "formats/output_format.h"
 
 std::string ParquetCompressions();
 std::size_t ParquetOutputsMax(const FormatSettings& settings);

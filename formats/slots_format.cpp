@@ -1,10 +1,10 @@
-#include "slots_format.h"
+#include "formats/slots_format.h"
 
 #include <new>
 
-#include "output_names.h"
-#include "slot_texts.h"
-#include "slots.h"
+#include "batch/output_names.h"
+#include "core/slot_texts.h"
+#include "core/slots.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // name> and module<M>_ch<C>_raw_<log name>, with exactly its bytes.
 #pragma once
 
-#include "output_format.h"
+#include "formats/output_format.h"
 
 std::size_t SlotOutputsMax(const FormatSettings& settings);
 void NameSlotOutputs(const FormatSettings& settings, const TezString& logName, std::uint16_t id,

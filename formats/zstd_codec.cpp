@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "codec_steps.h"
+#include "formats/codec_steps.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The build for a platform without a packaged libzstd: zstd is refused on the command line, so
 // none of these is ever asked to compress.
-#include "codec_steps.h"
+#include "formats/codec_steps.h"
 
 bool ZstdAvailable() {
   return false;

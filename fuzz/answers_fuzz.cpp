@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dialogue.h"
-#include "fuzz_check.h"
-#include "log_name.h"
+#include "core/log_name.h"
+#include "dialogue/dialogue.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line.h"
-#include "fuzz_check.h"
-#include "list_lines.h"
+#include "batch/list_lines.h"
+#include "cli/command_line.h"
+#include "fuzz/fuzz_check.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "exact_text.h"
-#include "fuzz_check.h"
-#include "slots.h"
-#include "two_decimals.h"
+#include "core/slots.h"
+#include "core/two_decimals.h"
+#include "fuzz/fuzz_check.h"
+#include "tests/support/exact_text.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
-#include "index_page.h"
+#include "inspect/index_page.h"
 
 #include <array>
 #include <string_view>
 
-#include "grouped_decimal.h"
-#include "log_layout.h"
-#include "markup_text.h"
-#include "slots.h"
-#include "two_decimals.h"
-#include "utf8_text.h"
+#include "core/log_layout.h"
+#include "core/slots.h"
+#include "core/two_decimals.h"
+#include "inspect/markup_text.h"
+#include "text/grouped_decimal.h"
+#include "text/utf8_text.h"
 
 namespace {
 

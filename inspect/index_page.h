@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "log_start.h"
-#include "plot_sheet.h"
+#include "core/log_start.h"
+#include "inspect/plot_sheet.h"
 
 struct IndexRow {
   std::string log;  // the log as the call named it, any bytes

@@ -1,4 +1,4 @@
-#include "index_page.h"
+#include "inspect/index_page.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "chromium_page.h"
-#include "program_run.h"
+#include "tests/support/chromium_page.h"
+#include "tests/support/program_run.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "info_report.h"
+#include "inspect/info_report.h"
 
 #include <charconv>
 #include <cstdio>
@@ -6,9 +6,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "grouped_decimal.h"
-#include "log_layout.h"
-#include "two_decimals.h"
+#include "core/log_layout.h"
+#include "core/two_decimals.h"
+#include "text/grouped_decimal.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "channel_stats.h"
-#include "log_start.h"
+#include "core/channel_stats.h"
+#include "core/log_start.h"
 
 struct ChannelInfo {
   std::uint32_t module = 0;  // the module's own number: id, or id + 1 for the second

@@ -1,4 +1,4 @@
-#include "markup_text.h"
+#include "inspect/markup_text.h"
 
 std::string MarkupEscaped(std::string_view text) {
   std::string escaped;

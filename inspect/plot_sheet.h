@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "channel_stats.h"
-#include "log_start.h"
+#include "core/channel_stats.h"
+#include "core/log_start.h"
 
 // A panel's plot area in pixels: kPlotColumns columns over the log's samples, and kPlotRows rows
 // for the engineering range 0-500 (counts 0-4,095), 500 at the top.

@@ -1,4 +1,4 @@
-#include "plot_sheet.h"
+#include "inspect/plot_sheet.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "grouped_decimal.h"
-#include "log_fixture.h"
-#include "svg_render.h"
+#include "tests/support/log_fixture.h"
+#include "tests/support/svg_render.h"
+#include "text/grouped_decimal.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "descriptor_limit.h"
+#include "platform/descriptor_limit.h"
 
 namespace {
 

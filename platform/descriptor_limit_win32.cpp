@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "descriptor_limit.h"
+#include "platform/descriptor_limit.h"
 
 // Handles are limited only by memory, millions of them.
 void RaiseDescriptorLimit() {}

@@ -1,7 +1,7 @@
 #include <unistd.h>
 
-#include "error_stream.h"
-#include "write_all.h"
+#include "platform/error_stream.h"
+#include "platform/write_all.h"
 
 bool ErrorStreamIsTerminal() {
   return isatty(STDERR_FILENO) == 1;

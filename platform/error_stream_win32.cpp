@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "error_stream.h"
-#include "native_text.h"
-#include "write_all.h"
+#include "platform/error_stream.h"
+#include "platform/native_text.h"
+#include "platform/write_all.h"
 
 bool ErrorStreamIsTerminal() {
   DWORD mode = 0;

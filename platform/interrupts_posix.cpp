@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "interrupts.h"
-#include "live_temporaries.h"
+#include "platform/interrupts.h"
+#include "platform/live_temporaries.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "interrupts.h"
-#include "live_temporaries.h"
+#include "platform/interrupts.h"
+#include "platform/live_temporaries.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "tez_char.h"
+#include "text/tez_char.h"
 
 // Calls `onChunk` with the bytes of `path` (standard input when `standardInput`) in order, to the
 // end. Returns false with the system's reason when it cannot be opened or read.

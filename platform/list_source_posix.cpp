@@ -3,8 +3,8 @@
 
 #include <cerrno>
 
-#include "list_source.h"
-#include "log_file.h"
+#include "platform/list_source.h"
+#include "platform/log_file.h"
 
 bool ReadListSource(const TezString& path, bool standardInput,
                     const std::function<void(std::string_view)>& onChunk, std::string& reason) {

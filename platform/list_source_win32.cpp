@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "list_source.h"
-#include "log_file.h"
+#include "platform/list_source.h"
+#include "platform/log_file.h"
 
 bool ReadListSource(const TezString& path, bool standardInput,
                     const std::function<void(std::string_view)>& onChunk, std::string& reason) {

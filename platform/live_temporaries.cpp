@@ -1,4 +1,4 @@
-#include "live_temporaries.h"
+#include "platform/live_temporaries.h"
 
 #include <atomic>
 #include <memory>

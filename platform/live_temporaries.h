@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tez_char.h"
+#include "text/tez_char.h"
 
 // The longest temporary name, terminating zero included.
 inline constexpr std::size_t kTemporaryNameMax = 96;

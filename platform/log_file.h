@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "tez_char.h"
+#include "text/tez_char.h"
 
 // Which file a name leads to, so that two names of one file count as one.
 struct FileIdentity {

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "descriptor_limit.h"
-#include "log_file.h"
+#include "platform/descriptor_limit.h"
+#include "platform/log_file.h"
 
 namespace {
 

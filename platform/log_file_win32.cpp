@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "log_file.h"
-#include "native_text.h"
+#include "platform/log_file.h"
+#include "platform/native_text.h"
 
 std::string SystemReason(int error) {
   wchar_t* text = nullptr;

@@ -1,6 +1,6 @@
 #include <climits>
 
-#include "longest_path.h"
+#include "platform/longest_path.h"
 
 std::size_t LongestPathUnits() {
   return PATH_MAX - 1;

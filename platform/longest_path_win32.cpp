@@ -1,4 +1,4 @@
-#include "longest_path.h"
+#include "platform/longest_path.h"
 
 namespace {
 

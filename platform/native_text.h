@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tez_char.h"
+#include "text/tez_char.h"
 
 // Returns the program's arguments after its name. On Windows they come from the wide-character
 // command line, whatever `argv` holds.

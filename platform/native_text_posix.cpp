@@ -1,4 +1,4 @@
-#include "native_text.h"
+#include "platform/native_text.h"
 
 std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   std::vector<std::string> arguments;

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "native_text.h"
-#include "utf8_sequence.h"
+#include "platform/native_text.h"
+#include "text/utf8_sequence.h"
 
 namespace {
 

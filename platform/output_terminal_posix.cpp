@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "output_terminal.h"
+#include "platform/output_terminal.h"
 
 namespace {
 

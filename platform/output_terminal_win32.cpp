@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "output_terminal.h"
+#include "platform/output_terminal.h"
 
 bool OutputIsTerminal() {
   const HANDLE stream = GetStdHandle(STD_OUTPUT_HANDLE);

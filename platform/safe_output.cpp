@@ -1,6 +1,6 @@
 // What the safe outputs do alike on every platform.
-#include "safe_output.h"
-#include "write_all.h"
+#include "platform/safe_output.h"
+#include "platform/write_all.h"
 
 bool WriteOutput(OutputFile& output, const char* data, std::size_t size, std::string& reason) {
   const int error = WriteAll(output.handle, {data, size});

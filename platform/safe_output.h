@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "live_temporaries.h"
-#include "log_file.h"
-#include "tez_char.h"
+#include "platform/live_temporaries.h"
+#include "platform/log_file.h"
+#include "text/tez_char.h"
 
 struct OutputDirectory {
   TezString path;

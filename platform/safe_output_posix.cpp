@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "descriptor_limit.h"
-#include "interrupts.h"
-#include "safe_output.h"
-#include "stale_temporaries.h"
+#include "platform/descriptor_limit.h"
+#include "platform/interrupts.h"
+#include "platform/safe_output.h"
+#include "platform/stale_temporaries.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "interrupts.h"
-#include "safe_output.h"
-#include "stale_temporaries.h"
+#include "platform/interrupts.h"
+#include "platform/safe_output.h"
+#include "platform/stale_temporaries.h"
 
 namespace {
 

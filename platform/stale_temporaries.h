@@ -8,8 +8,8 @@
 // ".tezconv-<pid>-<n>.tmp" and no temporary is ever removed.
 #pragma once
 
-#include "live_temporaries.h"
-#include "tez_char.h"
+#include "platform/live_temporaries.h"
+#include "text/tez_char.h"
 
 // Returns the start of this process's temporaries' names, up to and without <n>.
 TezString TemporaryNameStart();

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "stale_temporaries.h"
+#include "platform/stale_temporaries.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "stale_temporaries.h"
+#include "platform/stale_temporaries.h"
 
 // A process id alone tells nothing safe about a file on a share: nothing is ever removed.
 TezString TemporaryNameStart() {

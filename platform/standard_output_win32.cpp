@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "native_text.h"
-#include "standard_output.h"
-#include "write_all.h"
+#include "platform/native_text.h"
+#include "platform/standard_output.h"
+#include "platform/write_all.h"
 
 bool WriteStandardOutput(std::string_view text) {
   const HANDLE stream = GetStdHandle(STD_OUTPUT_HANDLE);

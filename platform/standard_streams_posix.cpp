@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <csignal>
 
-#include "standard_streams.h"
+#include "platform/standard_streams.h"
 
 void HoldClosedStandardStreams(ClosedStreamHold hold) {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {

@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "write_all.h"
+#include "platform/write_all.h"
 
 int WriteAll(std::intptr_t handle, std::string_view bytes) {
   while (!bytes.empty()) {

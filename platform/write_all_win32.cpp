@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "write_all.h"
+#include "platform/write_all.h"
 
 int WriteAll(std::intptr_t handle, std::string_view bytes) {
   const auto file = reinterpret_cast<HANDLE>(handle);

@@ -1,9 +1,9 @@
-#include "frame_columns.h"
+#include "python/frame_columns.h"
 
 #include <cmath>
 #include <limits>
 
-#include "product_scale.h"
+#include "python/product_scale.h"
 
 FrameColumns ChooseFrameColumns(const std::vector<ChannelPick>& picks, std::uint16_t id) {
   FrameColumns frame;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "csv_rows.h"
-#include "log_layout.h"
+#include "core/csv_rows.h"
+#include "core/log_layout.h"
 
 struct FrameColumns {
   std::vector<CsvColumn> columns;  // first module before second, channels ascending

@@ -1,4 +1,4 @@
-#include "frame_columns.h"
+#include "python/frame_columns.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "exact_text.h"
-#include "log_fixture.h"
-#include "product_scale.h"
-#include "slots.h"
+#include "core/slots.h"
+#include "python/product_scale.h"
+#include "tests/support/exact_text.h"
+#include "tests/support/log_fixture.h"
 
 namespace {
 

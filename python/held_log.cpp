@@ -1,15 +1,15 @@
-#include "held_log.h"
+#include "python/held_log.h"
 
 #include <filesystem>
 #include <span>
 
-#include "info_report.h"
-#include "log_file.h"
-#include "log_layout.h"
-#include "log_name.h"
-#include "log_options.h"
-#include "native_text.h"
-#include "product_scale.h"
+#include "batch/log_options.h"
+#include "core/log_layout.h"
+#include "core/log_name.h"
+#include "inspect/info_report.h"
+#include "platform/log_file.h"
+#include "platform/native_text.h"
+#include "python/product_scale.h"
 
 bool ReadHeldLog(const TezString& path, bool partial, HeldLog& held, LogRefusal& refusal) {
   held.path = path;

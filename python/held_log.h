@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "checked_log.h"
-#include "log_start.h"
-#include "tez_char.h"
+#include "core/log_start.h"
+#include "log/checked_log.h"
+#include "text/tez_char.h"
 
 struct HeldLog {
   TezString path;                    // as given

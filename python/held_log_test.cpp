@@ -1,4 +1,4 @@
-#include "held_log.h"
+#include "python/held_log.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "exact_text.h"
-#include "log_fixture.h"
-#include "program_run.h"
+#include "tests/support/exact_text.h"
+#include "tests/support/log_fixture.h"
+#include "tests/support/program_run.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "log_layout.h"
-#include "scaling.h"
+#include "core/log_layout.h"
+#include "scaling/scaling.h"
 
 static_assert(kEngineeringLow == 0.0F, "the product leaves out the low end of the range");
 

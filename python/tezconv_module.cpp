@@ -13,13 +13,13 @@
 #include <string>
 #include <utility>
 
-#include "frame_columns.h"
-#include "held_log.h"
-#include "log_layout.h"
-#include "log_name.h"
-#include "log_options.h"
-#include "log_start.h"
-#include "native_text.h"
+#include "batch/log_options.h"
+#include "core/log_layout.h"
+#include "core/log_name.h"
+#include "core/log_start.h"
+#include "platform/native_text.h"
+#include "python/frame_columns.h"
+#include "python/held_log.h"
 
 namespace py = pybind11;
 

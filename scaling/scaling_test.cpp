@@ -1,4 +1,4 @@
-#include "scaling.h"
+#include "scaling/scaling.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "exact_text.h"
+#include "tests/support/exact_text.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "exact_text.h"
-#include "log_fixture.h"
-#include "program_run.h"
+#include "tests/support/exact_text.h"
+#include "tests/support/log_fixture.h"
+#include "tests/support/program_run.h"
 
 namespace {
 

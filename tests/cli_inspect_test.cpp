@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "chromium_page.h"
-#include "exact_text.h"
-#include "log_fixture.h"
-#include "program_run.h"
-#include "svg_render.h"
+#include "tests/support/chromium_page.h"
+#include "tests/support/exact_text.h"
+#include "tests/support/log_fixture.h"
+#include "tests/support/program_run.h"
+#include "tests/support/svg_render.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "log_fixture.h"
-#include "program_run.h"
+#include "tests/support/log_fixture.h"
+#include "tests/support/program_run.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "hex_dump.h"
-#include "log_fixture.h"
-#include "log_tool_options.h"
-#include "program_run.h"
-#include "sample_signals.h"
+#include "tests/support/hex_dump.h"
+#include "tests/support/log_fixture.h"
+#include "tests/support/program_run.h"
+#include "tools/log_tool_options.h"
+#include "tools/sample_signals.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "log_fixture.h"
-#include "run_check.h"
+#include "tests/support/log_fixture.h"
+#include "tests/support/run_check.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <map>
 #include <string>
 
-#include "log_fixture.h"
-#include "program_run.h"
-#include "run_check.h"
+#include "tests/support/log_fixture.h"
+#include "tests/support/program_run.h"
+#include "tests/support/run_check.h"
 
 namespace {
 

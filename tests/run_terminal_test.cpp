@@ -7,9 +7,9 @@
 #include <chrono>
 #include <string>
 
-#include "log_fixture.h"
-#include "program_run.h"
-#include "terminal_run.h"
+#include "tests/support/log_fixture.h"
+#include "tests/support/program_run.h"
+#include "tests/support/terminal_run.h"
 
 namespace {
 

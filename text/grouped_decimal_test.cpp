@@ -1,4 +1,4 @@
-#include "grouped_decimal.h"
+#include "text/grouped_decimal.h"
 
 #include <gtest/gtest.h>
 

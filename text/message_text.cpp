@@ -1,8 +1,8 @@
-#include "message_text.h"
+#include "text/message_text.h"
 
 #include <cstdint>
 
-#include "utf8_sequence.h"
+#include "text/utf8_sequence.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "utf8_text.h"
+#include "text/utf8_text.h"
 
 #include <cstddef>
 #include <cstdint>
 
-#include "utf8_sequence.h"
+#include "text/utf8_sequence.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "log_tool_options.h"
+#include "tools/log_tool_options.h"
 
 #include <algorithm>
 #include <charconv>

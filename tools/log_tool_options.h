@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sample_signals.h"
+#include "tools/sample_signals.h"
 
 struct LogToolOptions {
   std::string name;  // the log file to write

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "log_tool_options.h"
-#include "sample_signals.h"
+#include "tools/log_tool_options.h"
+#include "tools/sample_signals.h"
 
 namespace {
 

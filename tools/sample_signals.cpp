@@ -1,4 +1,4 @@
-#include "sample_signals.h"
+#include "tools/sample_signals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "netcdf_file.h"
+#include "formats/netcdf/netcdf_file.h"
 
 namespace {
 

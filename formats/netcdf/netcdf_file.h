@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "netcdf_library.h"
+#include "formats/netcdf/netcdf_library.h"
 
 // An attribute's value: text (NC_CHAR), an int (NC_INT) or a double (NC_DOUBLE).
 using NetcdfValue = std::variant<std::string, int, double>;

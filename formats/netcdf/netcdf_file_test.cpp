@@ -1,4 +1,4 @@
-#include "netcdf_file.h"
+#include "formats/netcdf/netcdf_file.h"
 
 #include <gtest/gtest.h>
 #include <netcdf.h>
@@ -7,8 +7,8 @@
 #include <limits>
 #include <thread>
 
-#include "netcdf_read_back.h"
-#include "program_run.h"
+#include "formats/netcdf/netcdf_read_back.h"
+#include "tests/support/program_run.h"
 
 namespace {
 

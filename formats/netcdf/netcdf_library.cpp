@@ -1,4 +1,4 @@
-#include "netcdf_library.h"
+#include "formats/netcdf/netcdf_library.h"
 
 #include <dlfcn.h>
 

@@ -1,8 +1,8 @@
-#include "netcdf_log.h"
+#include "formats/netcdf/netcdf_log.h"
 
 #include <new>
 
-#include "slots.h"
+#include "core/slots.h"
 
 namespace {
 

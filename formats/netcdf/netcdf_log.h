@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "log_layout.h"
-#include "log_start.h"
-#include "netcdf_file.h"
+#include "core/log_layout.h"
+#include "core/log_start.h"
+#include "formats/netcdf/netcdf_file.h"
 
 // What the file tells of the log besides its values.
 struct NetcdfLogFacts {

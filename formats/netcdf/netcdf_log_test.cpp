@@ -1,11 +1,11 @@
-#include "netcdf_log.h"
+#include "formats/netcdf/netcdf_log.h"
 
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
-#include "log_fixture.h"
-#include "netcdf_read_back.h"
-#include "program_run.h"
+#include "formats/netcdf/netcdf_read_back.h"
+#include "tests/support/log_fixture.h"
+#include "tests/support/program_run.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "netcdf_read_back.h"
+#include "formats/netcdf/netcdf_read_back.h"
 
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
-#include "netcdf_library.h"
+#include "formats/netcdf/netcdf_library.h"
 
 namespace {
 

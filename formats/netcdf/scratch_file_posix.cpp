@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "scratch_file.h"
+#include "formats/netcdf/scratch_file.h"
 
 bool OpenScratchFile(ScratchFile& file, std::string& reason) {
   const char* directory = std::getenv("TMPDIR");

@@ -1,4 +1,4 @@
-#include "scratch_file.h"
+#include "formats/netcdf/scratch_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "program_run.h"
+#include "tests/support/program_run.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "codecs.h"
+#include "formats/parquet/codecs.h"
 
 namespace {
 

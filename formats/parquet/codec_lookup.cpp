@@ -1,4 +1,4 @@
-#include "parquet_codec.h"
+#include "formats/parquet/parquet_codec.h"
 
 const ParquetCodec* FindParquetCodec(std::string_view name) {
   for (const ParquetCodec* codec : ParquetCodecs()) {

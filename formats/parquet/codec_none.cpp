@@ -1,4 +1,4 @@
-#include "codecs.h"
+#include "formats/parquet/codecs.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <snappy-c.h>
 
-#include "codecs.h"
+#include "formats/parquet/codecs.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <array>
 
-#include "codecs.h"
+#include "formats/parquet/codecs.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <zstd.h>
 
-#include "codecs.h"
+#include "formats/parquet/codecs.h"
 
 namespace {
 

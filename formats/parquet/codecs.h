@@ -2,7 +2,7 @@
 // the table files list those of a build.
 #pragma once
 
-#include "parquet_codec.h"
+#include "formats/parquet/parquet_codec.h"
 
 extern const ParquetCodec kZstdCodec;
 extern const ParquetCodec kSnappyCodec;

@@ -1,11 +1,11 @@
-#include "delta_binary_packed.h"
+#include "formats/parquet/delta_binary_packed.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <type_traits>
 
-#include "varint.h"
+#include "formats/parquet/varint.h"
 
 namespace {
 

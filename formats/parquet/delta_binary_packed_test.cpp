@@ -1,4 +1,4 @@
-#include "delta_binary_packed.h"
+#include "formats/parquet/delta_binary_packed.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "log_parquet.h"
+#include "formats/parquet/log_parquet.h"
 
 #include <charconv>
 
-#include "log_layout.h"
-#include "slots.h"
+#include "core/log_layout.h"
+#include "core/slots.h"
 
 namespace {
 

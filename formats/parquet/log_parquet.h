@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "csv_rows.h"
-#include "log_start.h"
-#include "parquet_writer.h"
-#include "sample_time.h"
+#include "core/csv_rows.h"
+#include "core/log_start.h"
+#include "core/sample_time.h"
+#include "formats/parquet/parquet_writer.h"
 
 // The value of every count, made once for a call and read by every worker.
 struct LogParquetTables {

@@ -1,4 +1,4 @@
-#include "parquet_writer.h"
+#include "formats/parquet/parquet_writer.h"
 
 #include <array>
 #include <bit>
@@ -8,9 +8,9 @@
 #include <new>
 #include <type_traits>
 
-#include "delta_binary_packed.h"
-#include "rle_hybrid.h"
-#include "thrift_compact.h"
+#include "formats/parquet/delta_binary_packed.h"
+#include "formats/parquet/rle_hybrid.h"
+#include "formats/parquet/thrift_compact.h"
 
 // PLAIN is little-endian: the values go out as they lie in memory.
 static_assert(std::endian::native == std::endian::little, "the writer copies values as they lie");

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "parquet_codec.h"
+#include "formats/parquet/parquet_codec.h"
 
 // Physical types, numbered as the format numbers them.
 enum class ParquetType : std::int32_t { kInt32 = 1, kInt64 = 2, kFloat = 4, kDouble = 5 };

@@ -1,4 +1,4 @@
-#include "parquet_writer.h"
+#include "formats/parquet/parquet_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "rle_hybrid.h"
+#include "formats/parquet/rle_hybrid.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "varint.h"
+#include "formats/parquet/varint.h"
 
 // The packed words are stored as they lie in memory, least significant byte first.
 static_assert(std::endian::native == std::endian::little, "the packers store words as they lie");

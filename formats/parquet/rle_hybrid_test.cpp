@@ -1,4 +1,4 @@
-#include "rle_hybrid.h"
+#include "formats/parquet/rle_hybrid.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "exact_text.h"
+#include "tests/support/exact_text.h"
 
 int main() {
   for (std::uint32_t count = 0; count < 65536; ++count) {

@@ -1,4 +1,4 @@
-#include "chromium_page.h"
+#include "tests/support/chromium_page.h"
 
 #include <cstdlib>
 #include <fstream>

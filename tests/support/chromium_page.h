@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "svg_render.h"
+#include "tests/support/svg_render.h"
 
 struct PageView {
   std::string dom;      // the document once loaded, as --dump-dom writes it

@@ -1,4 +1,4 @@
-#include "exact_text.h"
+#include "tests/support/exact_text.h"
 
 #include <bit>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "hex_dump.h"
+#include "tests/support/hex_dump.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
-#include "log_fixture.h"
+#include "tests/support/log_fixture.h"
 
 #include <cstdio>
 
-#include "exact_text.h"
+#include "tests/support/exact_text.h"
 
 std::string MakeLog(int samples, const std::function<std::uint16_t(int, int)>& count) {
   std::string log;

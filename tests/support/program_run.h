@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 struct ProgramOptions {
   // Bytes of standard input; the pipe is closed after them.

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "program_run.h"
+#include "tests/support/program_run.h"
 
 namespace {
 

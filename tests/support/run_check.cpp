@@ -1,8 +1,8 @@
-#include "run_check.h"
+#include "tests/support/run_check.h"
 
 #include <gtest/gtest.h>
 
-#include "program_run.h"
+#include "tests/support/program_run.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "svg_render.h"
+#include "tests/support/svg_render.h"
 
 #include <png.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "scratch_directory.h"
+#include "tests/support/scratch_directory.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal_run.h"
+#include "tests/support/terminal_run.h"
 
 namespace {
 

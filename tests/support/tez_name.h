@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tez_char.h"
+#include "text/tez_char.h"
 
 // Returns `ascii` as a name in the platform's own form, character for character.
 inline TezString TezName(const std::string& ascii) {

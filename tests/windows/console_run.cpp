@@ -1,4 +1,4 @@
-#include "console_run.h"
+#include "tests/windows/console_run.h"
 
 #include <windows.h>
 

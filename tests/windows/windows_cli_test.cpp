@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "case_table.h"
-#include "exact_text.h"
-#include "log_fixture.h"
-#include "scratch_directory.h"
+#include "tests/support/exact_text.h"
+#include "tests/support/log_fixture.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/windows/case_table.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "case_table.h"
-#include "log_fixture.h"
-#include "scratch_directory.h"
+#include "tests/support/log_fixture.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/windows/case_table.h"
 
 namespace {
 

@@ -1,0 +1,28 @@
+#include "log/inspected_log.h"
+
+#include "core/log_layout.h"
+#include "text/grouped_decimal.h"
+#include "text/message_text.h"
+
+bool ReadInspectedLog(const TezString& path, std::span<std::uint8_t> into, InspectedLog& log,
+                      std::string& reason) {
+  LogFile file;
+  if (!OpenLogFile(path, file, reason)) {
+    return false;
+  }
+  std::size_t bytes = 0;
+  const bool read = ReadLogFile(file, into, bytes, reason);
+  CloseLogFile(file);
+  if (!read) {
+    return false;
+  }
+  // A file of /proc and the like has a size of 0 and yet bytes to read: its size is what it reads.
+  log.bytes = file.size == 0 ? bytes : file.size;
+  log.identity = file.identity;
+  log.samples = static_cast<int>(bytes / kSampleBytes);
+  if (log.samples == 0) {
+    reason = "its size is " + ByteCount(bytes) + ", less than one sample (48 bytes)";
+    return false;
+  }
+  return true;
+}
