@@ -77,7 +77,8 @@ bool CheckLogBytes(std::span<const std::uint8_t> bytes, std::uint64_t size, bool
   if (SizeRefused(size, partial, refusal)) {
     return false;
   }
-  const std::size_t held = std::min({bytes.size(), static_cast<std::size_t>(size), std::size_t{kLogBytes}});
+  const std::size_t held =
+      std::min({bytes.size(), static_cast<std::size_t>(size), std::size_t{kLogBytes}});
   const int samples = static_cast<int>(held / kSampleBytes);
   if (samples == 0) {
     refusal.reason = LessThanASample(size);

@@ -67,9 +67,9 @@ struct FolderColumns {
   std::int32_t* logs = nullptr;  // each row's log, its place in the list of logs
   std::uint16_t* devices = nullptr;
   std::int64_t* samples = nullptr;
-  double* seconds = nullptr;       // with a rate
-  std::int64_t* times = nullptr;   // with a rate; kNoTime where none
-  std::vector<float*> values;      // one a channel column, unless raw
+  double* seconds = nullptr;           // with a rate
+  std::int64_t* times = nullptr;       // with a rate; kNoTime where none
+  std::vector<float*> values;          // one a channel column, unless raw
   std::vector<std::uint16_t*> counts;  // one a channel column, when raw
 };
 

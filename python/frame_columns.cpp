@@ -49,9 +49,9 @@ void FillCountColumns(const std::uint8_t* log, int samples, const std::vector<Cs
 FrameRate FrameRateOf(double rate) {
   char text[32];
   const std::to_chars_result written = std::to_chars(text, text + sizeof text, rate);
-  return {rate, DecimalRateFromText(std::string_view(text, static_cast<std::size_t>(
-                                                               written.ptr - text)))
-                    .value_or(DecimalRate{1, 0})};
+  return {rate,
+          DecimalRateFromText(std::string_view(text, static_cast<std::size_t>(written.ptr - text)))
+              .value_or(DecimalRate{1, 0})};
 }
 
 std::string CheckRate(double rate) {

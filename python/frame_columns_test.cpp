@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/slots.h"
 #include "core/sample_time.h"
+#include "core/slots.h"
 #include "python/product_scale.h"
 #include "tests/support/exact_text.h"
 #include "tests/support/log_fixture.h"

@@ -6,8 +6,8 @@
 #include "core/log_layout.h"
 #include "core/log_name.h"
 #include "inspect/info_report.h"
-#include "platform/log_file.h"
 #include "log/value_choice.h"
+#include "platform/log_file.h"
 #include "python/product_scale.h"
 
 void NameHeldLog(HeldLog& held) {

@@ -8,24 +8,25 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <limits>
 #include <map>
-#include <thread>
-#include <filesystem>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "batch/log_options.h"
 #include "core/channel_names.h"
-#include "core/sample_time.h"
-#include "log/value_choice.h"
-#include "python/folder_frame.h"
 #include "core/log_layout.h"
 #include "core/log_name.h"
 #include "core/log_start.h"
+#include "core/sample_time.h"
+#include "log/value_choice.h"
 #include "platform/native_text.h"
+#include "python/folder_frame.h"
 #include "python/frame_columns.h"
 #include "python/held_log.h"
 
@@ -110,6 +111,45 @@ def read_folder(*sources, include=None, exclude=None, partial=False, errors="rai
                         raw, rate)
 
 
+def to_dask(*sources, include=None, exclude=None, partial=False, errors="raise",
+            names="position", module="both", channels="all", raw=False, rate=None,
+            logs_per_partition=1):
+    """The frame of read_folder() as a dask.dataframe.DataFrame of one partition per log.
+
+    The arguments are read_folder()'s; logs_per_partition puts that many logs (in the list's
+    order) in each partition. The logs are listed here, and each partition read where it is
+    computed: on a distributed cluster, by its worker, so only results travel. Relative paths
+    are made absolute here. A log that fails raises its LogError where it is computed, or with
+    errors="skip" is left out. Each partition's index counts its own rows.
+    """
+    import os as _os
+
+    import dask.dataframe as _dd
+
+    if isinstance(logs_per_partition, bool) or not isinstance(logs_per_partition, int) \
+            or logs_per_partition < 1:
+        raise ValueError("logs_per_partition must be a whole number above 0")
+    paths, columns, categories, failed = _list_folder(sources, include, exclude, names, module,
+                                                      channels, raw)
+    if failed and errors != "skip":
+        raise LogError(*failed[0])
+    options = dict(partial=partial, errors=errors, names=names, module=module,
+                   channels=channels, raw=raw, rate=rate)
+    like = (columns, categories)
+    meta = _read_folder((), None, None, like=like, **options)
+    parts = [tuple(_os.path.abspath(path) for path in paths[at:at + logs_per_partition])
+             for at in range(0, len(paths), logs_per_partition)]
+    if not parts:
+        return _dd.from_pandas(meta, npartitions=1)
+    return _dd.from_map(_folder_part, parts, like=like, options=options, meta=meta,
+                        enforce_metadata=False, label="tezconv-logs")
+
+
+def _folder_part(paths, like, options):
+    """A partition of to_dask(): its logs, with the columns and categories of all."""
+    return _read_folder(paths, None, None, like=like, **options)
+
+
 def _log_from_state(state):
     """Rebuilds a pickled Log from Log.__getstate__()."""
     log = Log.__new__(Log)
@@ -148,9 +188,10 @@ py::array ReadOnlyView(const py::dtype& type, std::vector<py::ssize_t> shape,
 
 // The bytes of a path or a name, after os.fspath, checked for a zero byte.
 std::string PathBytes(const py::object& given) {
-  const std::string bytes = py::isinstance<py::bytes>(given)
-                                ? given.cast<std::string>()
-                                : py::module_::import("os").attr("fsencode")(given).cast<std::string>();
+  const std::string bytes =
+      py::isinstance<py::bytes>(given)
+          ? given.cast<std::string>()
+          : py::module_::import("os").attr("fsencode")(given).cast<std::string>();
   if (bytes.find('\0') != std::string::npos) {
     throw py::value_error("embedded null byte in the path");
   }
@@ -191,11 +232,11 @@ std::string ReadFileObject(const py::object& file, std::uint64_t& size) {
     if (!py::isinstance<py::bytes>(chunk)) {
       throw py::type_error("a log is read from a binary file object (open(path, \"rb\"))");
     }
-    const std::string_view bytes = PyBytes_AsString(chunk.ptr()) == nullptr
-                                       ? std::string_view()
-                                       : std::string_view(PyBytes_AsString(chunk.ptr()),
-                                                          static_cast<std::size_t>(
-                                                              PyBytes_Size(chunk.ptr())));
+    const std::string_view bytes =
+        PyBytes_AsString(chunk.ptr()) == nullptr
+            ? std::string_view()
+            : std::string_view(PyBytes_AsString(chunk.ptr()),
+                               static_cast<std::size_t>(PyBytes_Size(chunk.ptr())));
     if (bytes.empty()) {
       return first;
     }
@@ -220,7 +261,8 @@ std::unique_ptr<PyLog> ReadContent(const py::object& source, bool partial, py::o
   bool held = false;
   if (PyObject_CheckBuffer(source.ptr()) != 0) {
     const py::buffer_info content = py::buffer(source).request();
-    const bool contiguous = content.ndim <= 1 && (content.ndim == 0 || content.strides[0] == content.itemsize);
+    const bool contiguous =
+        content.ndim <= 1 && (content.ndim == 0 || content.strides[0] == content.itemsize);
     if (!contiguous) {
       throw py::value_error("a log's content must be contiguous bytes");
     }
@@ -229,11 +271,14 @@ std::unique_ptr<PyLog> ReadContent(const py::object& source, bool partial, py::o
     held = HoldLogBytes(native, std::span(bytes, static_cast<std::size_t>(size)), size, partial,
                         log->held, refusal);
   } else if (py::hasattr(source, "read")) {
+    if (py::isinstance(source, py::module_::import("io").attr("TextIOBase"))) {
+      throw py::type_error("a log is read from a binary file object (open(path, \"rb\"))");
+    }
     std::uint64_t size = 0;
     const std::string first = ReadFileObject(source, size);
     held = HoldLogBytes(
-        native, std::span(reinterpret_cast<const std::uint8_t*>(first.data()), first.size()),
-        size, partial, log->held, refusal);
+        native, std::span(reinterpret_cast<const std::uint8_t*>(first.data()), first.size()), size,
+        partial, log->held, refusal);
   } else {
     throw py::type_error("read() takes a path, a log's bytes or a binary file object");
   }
@@ -404,8 +449,8 @@ std::optional<FrameRate> RateOf(const py::object& rate) {
     throw py::type_error("rate must be a number of samples per second, not a bool");
   }
   FrameRate frame;
-  const std::optional<long long> whole = py::isinstance<py::float_>(rate) ? std::nullopt
-                                                                          : WholeNumber(rate);
+  const std::optional<long long> whole =
+      py::isinstance<py::float_>(rate) ? std::nullopt : WholeNumber(rate);
   if (whole && *whole > 0 && *whole < std::numeric_limits<long long>::max()) {
     // A whole rate is its own decimal, however many digits past a double's.
     frame.perSecond = static_cast<double>(*whole);
@@ -437,7 +482,8 @@ py::object ToPandas(const py::object& self, const py::object& module, const py::
   const PyLog& log = Made(self);
   const std::vector<ChannelPick> picks = PicksOfChoice(module, channels);
   const std::optional<FrameRate> rate = RateOf(rateObject);
-  const FrameColumns frame = ChooseFrameColumns(picks, log.held.firstModule, ChannelNaming::kModule);
+  const FrameColumns frame =
+      ChooseFrameColumns(picks, log.held.firstModule, ChannelNaming::kModule);
   const int samples = log.held.log.samples;
   const auto columns = static_cast<py::ssize_t>(frame.columns.size());
   const auto stride = static_cast<std::size_t>(samples);
@@ -550,10 +596,17 @@ void MakeFolderArrays(std::size_t rows, std::size_t channels, const FolderChoice
   }
 }
 
-py::object ReadFolder(const py::tuple& sources, const py::object& include,
-                      const py::object& exclude, bool partial, const std::string& errors,
-                      const std::string& names, const py::object& module,
-                      const py::object& channels, bool raw, const py::object& rate) {
+// What read_folder's arguments choose.
+struct FolderCall {
+  FolderChoice choice;
+  LogOptions options;
+  bool skip = false;  // errors="skip"
+};
+
+FolderCall FolderCallOf(const py::tuple& sources, const py::object& include,
+                        const py::object& exclude, bool partial, const std::string& errors,
+                        const std::string& names, const py::object& module,
+                        const py::object& channels, bool raw, const py::object& rate) {
   if (errors != "raise" && errors != "skip") {
     throw py::value_error("errors must be \"raise\" or \"skip\", not '" + errors + "'");
   }
@@ -561,35 +614,112 @@ py::object ReadFolder(const py::tuple& sources, const py::object& include,
   if (!naming) {
     throw py::value_error("names must be \"position\" or \"module\", not '" + names + "'");
   }
-  FolderChoice choice;
-  choice.picks = PicksOfChoice(module, channels);
-  choice.naming = *naming;
-  choice.partial = partial;
-  choice.raw = raw;
-  choice.rate = RateOf(rate);
-  LogOptions options;
+  FolderCall call;
+  call.skip = errors == "skip";
+  call.choice.picks = PicksOfChoice(module, channels);
+  call.choice.naming = *naming;
+  call.choice.partial = partial;
+  call.choice.raw = raw;
+  call.choice.rate = RateOf(rate);
   const py::module_ os = py::module_::import("os");
   for (const py::handle source : sources) {
-    options.logs.push_back(PathBytes(os.attr("fspath")(source)));
+    call.options.logs.push_back(PathBytes(os.attr("fspath")(source)));
   }
-  AddNameFilters(include, true, options.nameFilters);
-  AddNameFilters(exclude, false, options.nameFilters);
+  AddNameFilters(include, true, call.options.nameFilters);
+  AddNameFilters(exclude, false, call.options.nameFilters);
+  return call;
+}
 
+// The logs listed, the frame's channel columns and what could not be listed.
+struct FolderList {
+  std::vector<FolderLog> logs;
   std::vector<std::string> columnNames;
   std::vector<FolderFailure> failures;
-  std::vector<FolderLog> logs;
+};
+
+FolderList ListFolder(const FolderCall& call) {
+  FolderList list;
   {
     const py::gil_scoped_release released;
-    logs = ListFolderLogs(options, choice, columnNames, failures);
+    list.logs = ListFolderLogs(call.options, call.choice, list.columnNames, list.failures);
   }
-  if (raw && columnNames.size() != choice.picks.size()) {
+  if (call.choice.raw && !list.logs.empty() &&
+      list.columnNames.size() != call.choice.picks.size()) {
     throw py::value_error(
         "the logs are of several devices, whose counts named by module leave rows without a "
         "count: names=\"position\" gives them the same columns");
   }
+  return list;
+}
+
+// Gives the frame the channel columns `names` (those of a longer list of logs, which hold these
+// logs' own).
+void TakeColumnNames(const py::list& names, FolderList& list) {
+  std::map<std::string, std::size_t> placeOfName;
+  std::vector<std::string> columnNames;
+  for (const py::handle name : names) {
+    placeOfName.emplace(name.cast<std::string>(), columnNames.size());
+    columnNames.push_back(name.cast<std::string>());
+  }
+  for (FolderLog& log : list.logs) {
+    for (std::size_t& place : log.placeOf) {
+      const auto found = placeOfName.find(list.columnNames[place]);
+      if (found == placeOfName.end()) {
+        throw py::value_error("the frame's columns lack " + list.columnNames[place]);
+      }
+      place = found->second;
+    }
+  }
+  list.columnNames = std::move(columnNames);
+}
+
+py::list Failed(const FolderList& list) {
+  py::list failed;
+  for (const FolderFailure& failure : list.failures) {
+    failed.append(py::make_tuple(NameText(failure.nameBytes), failure.reason));
+  }
+  for (const FolderLog& log : list.logs) {
+    if (log.failed) {
+      const LogRefusal refusal{log.reason, log.partialWouldRead};
+      failed.append(py::make_tuple(NameText(NameBytes(log.path)), LogErrorReason(refusal)));
+    }
+  }
+  return failed;
+}
+
+// The names of the logs, once each in the list's order: the frame's categories of "log".
+py::list LogNames(const std::vector<FolderLog>& logs) {
+  py::list names;
+  std::set<TezString> seen;
+  for (const FolderLog& log : logs) {
+    if (seen.insert(log.name).second) {
+      names.append(NameText(NameBytes(log.name)));
+    }
+  }
+  return names;
+}
+
+py::object ReadFolder(const py::tuple& sources, const py::object& include,
+                      const py::object& exclude, bool partial, const std::string& errors,
+                      const std::string& names, const py::object& module,
+                      const py::object& channels, bool raw, const py::object& rate,
+                      const py::object& like) {
+  const FolderCall call =
+      FolderCallOf(sources, include, exclude, partial, errors, names, module, channels, raw, rate);
+  const FolderChoice& choice = call.choice;
+  FolderList list = ListFolder(call);
+  // to_dask's partitions are frames of a longer list: its columns and categories.
+  py::list categories;
+  if (like.is_none()) {
+    categories = LogNames(list.logs);
+  } else {
+    TakeColumnNames(like[py::int_(0)], list);
+    categories = like[py::int_(1)];
+  }
+  std::vector<FolderLog>& logs = list.logs;
   const unsigned threads = std::max(1U, std::thread::hardware_concurrency());
   FolderArrays arrays;
-  MakeFolderArrays(PlanFolderRows(logs, partial), columnNames.size(), choice, arrays);
+  MakeFolderArrays(PlanFolderRows(logs, partial), list.columnNames.size(), choice, arrays);
   bool filled = false;
   {
     const py::gil_scoped_release released;
@@ -598,7 +728,7 @@ py::object ReadFolder(const py::tuple& sources, const py::object& include,
   if (!filled) {
     // A log held more than its listed size told (a file of /proc, or one that grew): again,
     // with the rows that each read.
-    MakeFolderArrays(ReplanFolderRows(logs), columnNames.size(), choice, arrays);
+    MakeFolderArrays(ReplanFolderRows(logs), list.columnNames.size(), choice, arrays);
     const py::gil_scoped_release released;
     FillFolderColumns(logs, choice, arrays.columns, threads);
     FailOverfilledLogs(logs);
@@ -608,34 +738,22 @@ py::object ReadFolder(const py::tuple& sources, const py::object& include,
     const py::gil_scoped_release released;
     rows = CloseFolderRows(logs, arrays.columns);
   }
-
-  py::list failed;
-  for (const FolderFailure& failure : failures) {
-    failed.append(py::make_tuple(NameText(failure.nameBytes), failure.reason));
-  }
-  for (const FolderLog& log : logs) {
-    if (log.failed) {
-      LogRefusal refusal{log.reason, log.partialWouldRead};
-      failed.append(py::make_tuple(NameText(NameBytes(log.path)), LogErrorReason(refusal)));
-    }
-  }
-  if (errors == "raise" && !failed.empty()) {
+  const py::list failed = Failed(list);
+  if (!call.skip && !failed.empty()) {
     const py::tuple first = failed[0];
     RaiseLogError(first[0], first[1].cast<std::string>());
   }
 
-  // The categories are every listed log's name, once each, so that frames of parts of the list
-  // (to_dask's partitions) have the same.
-  py::list categories;
+  // Each row's log as the code of its name among the categories.
   std::map<TezString, std::int32_t> codeOfName;
+  for (const py::handle name : categories) {
+    codeOfName.emplace(NativeName(PathBytes(py::reinterpret_borrow<py::object>(name))),
+                       static_cast<std::int32_t>(codeOfName.size()));
+  }
   std::vector<std::int32_t> codeOfLog;
   for (const FolderLog& log : logs) {
-    const auto [at, added] =
-        codeOfName.emplace(log.name, static_cast<std::int32_t>(codeOfName.size()));
-    if (added) {
-      categories.append(NameText(NameBytes(log.name)));
-    }
-    codeOfLog.push_back(at->second);
+    const auto found = codeOfName.find(log.name);
+    codeOfLog.push_back(found == codeOfName.end() ? -1 : found->second);
   }
   std::int32_t* codes = arrays.columns.logs;
   for (std::size_t row = 0; row < rows; ++row) {
@@ -651,16 +769,35 @@ py::object ReadFolder(const py::tuple& sources, const py::object& include,
     columns["time_s"] = arrays.seconds[kept];
     columns["time"] = arrays.times[kept].attr("view")("datetime64[ns]");
   }
-  for (std::size_t k = 0; k < columnNames.size(); ++k) {
-    columns[py::str(columnNames[k])] =
+  for (std::size_t k = 0; k < list.columnNames.size(); ++k) {
+    columns[py::str(list.columnNames[k])] =
         arrays.channels[py::make_tuple(static_cast<py::ssize_t>(k), kept)];
   }
   // Given as columns and not copied, the arrays are the frame's own: no block is consolidated.
   py::object frame = pandas.attr("DataFrame")(columns, py::arg("copy") = false);
-  if (errors == "skip") {
+  if (call.skip) {
     frame.attr("attrs")["failed"] = failed;
   }
   return frame;
+}
+
+// What to_dask needs before any log is read: the logs' paths, the frame's channel columns, the
+// categories of "log", and what could not be listed.
+py::tuple ListFolderForDask(const py::tuple& sources, const py::object& include,
+                            const py::object& exclude, const std::string& names,
+                            const py::object& module, const py::object& channels, bool raw) {
+  const FolderCall call = FolderCallOf(sources, include, exclude, false, "raise", names, module,
+                                       channels, raw, py::none());
+  const FolderList list = ListFolder(call);
+  py::list paths;
+  for (const FolderLog& log : list.logs) {
+    paths.append(NameText(NameBytes(log.path)));
+  }
+  py::list columnNames;
+  for (const std::string& name : list.columnNames) {
+    columnNames.append(py::str(name));
+  }
+  return py::make_tuple(paths, columnNames, LogNames(list.logs), Failed(list));
 }
 
 std::string ReprOf(const py::object& self) {
@@ -802,16 +939,25 @@ Raises ValueError for a choice convert would refuse.
 
   // read() is a Python function over _read, so that it pickles by its name: pools and clusters
   // send it to their workers.
-  m.def("_read", &Read, py::arg("source"), py::arg("partial") = false,
-        py::arg("name") = py::none(), "_read(source, partial, name) -> Log\n\nThe reading of read(), which see.");
-  m.def("_read_folder", &ReadFolder,
+  m.def("_read", &Read, py::arg("source"), py::arg("partial") = false, py::arg("name") = py::none(),
+        "_read(source, partial, name) -> Log\n\nThe reading of read(), which see.");
+  m.def("_read_folder", &ReadFolder, py::arg("sources"), py::arg("include"), py::arg("exclude"),
+        py::arg("partial"), py::arg("errors"), py::arg("names"), py::arg("module"),
+        py::arg("channels"), py::arg("raw"), py::arg("rate"), py::arg("like") = py::none(),
         "_read_folder(sources, include, exclude, partial, errors, names, module, channels, raw, "
-        "rate) -> pandas.DataFrame\n\nThe reading of read_folder(), which see.");
+        "rate, like) -> pandas.DataFrame\n\nThe reading of read_folder(), which see; `like` "
+        "gives the columns and categories of a longer list's frame.");
+  m.def("_list_folder", &ListFolderForDask,
+        "_list_folder(sources, include, exclude, names, module, channels, raw) -> (paths, "
+        "columns, categories, failed)\n\nThe listing of to_dask(), which see.");
   scope["_read"] = m.attr("_read");
   scope["_read_folder"] = m.attr("_read_folder");
+  scope["_list_folder"] = m.attr("_list_folder");
   scope["Log"] = m.attr("Log");
   py::exec(kReadSource, scope);
   m.attr("read") = scope["read"];
   m.attr("read_folder") = scope["read_folder"];
+  m.attr("to_dask") = scope["to_dask"];
+  m.attr("_folder_part") = scope["_folder_part"];
   m.attr("_log_from_state") = scope["_log_from_state"];
 }
