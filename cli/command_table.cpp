@@ -7,6 +7,7 @@
 #include "cli/convert.h"
 #include "cli/info.h"
 #include "cli/plot.h"
+#include "core/channel_names.h"
 #include "formats/compressed_stream.h"
 #include "formats/format_table.h"
 
@@ -101,6 +102,14 @@ void AddOptions(CLI::App& app, ConvertOptions& options) {
   app.add_flag("--decimal-comma", options.decimalComma,
                "';' between the CSV's fields and ',' as the decimal mark");
   app.add_flag("--no-header", options.noHeader, "no header line in the CSV");
+  app.add_option("--names", options.names,
+                 "the channels' columns named module<M>_ch<C>, M the module's own number (the "
+                 "default), or m<P>_ch<C>, P its place in the log as -m, the same for every device")
+      ->type_name(ChannelNamingNames())
+      ->check([](const std::string& name) {
+        return ChannelNamingNamed(name) ? std::string()
+                                        : "'" + name + "' is not module or position";
+      });
   app.add_option("--compression", options.compression, FormatCompressionHelp())->type_name("CODEC");
   AddOutputDirectoryOption(app, options.outputDirectory);
   app.add_flag("--skip-existing", options.skipExisting,

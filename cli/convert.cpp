@@ -96,7 +96,8 @@ unsigned FormatOptionsGiven(const ConvertOptions& options) {
          (options.decimalComma ? kDecimalCommaOption : 0U) |
          (options.noHeader ? kNoHeaderOption : 0U) |
          (options.compression.empty() ? 0U : kCompressionOption) |
-         (options.compress.empty() ? 0U : kCompressOption);
+         (options.compress.empty() ? 0U : kCompressOption) |
+         (options.names.empty() ? 0U : kNamesOption);
 }
 
 }  // namespace
@@ -190,6 +191,8 @@ int RunConvert(const ConvertOptions& options) {
   settings.rateText = options.rate;
   settings.compression = options.compression;
   settings.compress = CompressionNamed(options.compress);
+  // The command line has taken only a naming's name.
+  settings.names = ChannelNamingNamed(options.names).value_or(ChannelNaming::kModule);
 
   BatchCommand command;
   command.logs = &options.logs;

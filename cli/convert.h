@@ -19,6 +19,7 @@ struct ConvertOptions {
   bool update = false;   // convert only the logs whose outputs are missing or older
   std::string compress;  // --compress: "" for none, gzip or zstd
   bool partial = false;
+  std::string names;  // --names: "" for the default, module or position
 };
 
 // Returns "" when `options`, already read by the parser, make sense together, else the usage

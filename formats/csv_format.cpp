@@ -57,6 +57,7 @@ bool PrepareCsvCall(FormatCall& call) {
     shared->format.decimalComma = call.settings.decimalComma;
     shared->format.header = call.settings.header;
     shared->format.rate = call.settings.rate;
+    shared->format.names = call.settings.names;
     BuildCsvValueTexts(shared->texts, shared->format);
     call.shared = std::move(shared);
   } catch (const std::bad_alloc&) {

@@ -99,6 +99,7 @@ bool WriteNetcdfOutput(const FormatCall& call, FormatScratch& scratch, const Log
     facts.complete = log.size == kLogBytes;
     facts.raw = call.settings.raw;
     facts.rate = call.settings.rate;
+    facts.names = call.settings.names;
     facts.source = "tezconv " TEZCONV_VERSION;
     facts.compression = shared.compression;
     DescribeNetcdfLog(log.bytes.data(), log.columns, facts, own.columns, own.dataset);

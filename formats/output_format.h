@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "batch/output_sink.h"
+#include "core/channel_names.h"
 #include "core/log_layout.h"
 #include "core/log_start.h"
 #include "formats/compressed_stream.h"
@@ -28,6 +29,7 @@ enum FormatOption : unsigned {
   kNoHeaderOption = 1U << 3,      // --no-header
   kCompressionOption = 1U << 4,   // --compression
   kCompressOption = 1U << 5,      // --compress
+  kNamesOption = 1U << 6,         // --names
 };
 
 // What the command line says about the outputs, the same for every log of the call.
@@ -39,7 +41,8 @@ struct FormatSettings {
   std::string compression;  // a codec's name, "" for the format's default
   bool decimalComma = false;
   bool header = true;
-  Compression compress = Compression::kNone;  // --compress: the outputs through a compressor
+  Compression compress = Compression::kNone;     // --compress: the outputs through a compressor
+  ChannelNaming names = ChannelNaming::kModule;  // the channels' column names
 };
 
 // The call's settings and the format's state shared by all workers.

@@ -49,6 +49,7 @@ bool PrepareParquetCall(FormatCall& call) {
     LogParquetFormat& format = shared->format;
     format.raw = settings.raw;
     format.rate = settings.rate;
+    format.names = settings.names;
     if (settings.rate > 0.0) {
       // The command line has taken the text as a rate already.
       format.decimalRate = DecimalRateFromText(settings.rateText).value_or(DecimalRate{1, 0});

@@ -282,6 +282,42 @@ TEST(ConvertCsv, RateDecimalCommaAndNoHeader) {
   EXPECT_EQ(raw.find('\0'), std::string::npos);
 }
 
+TEST(ConvertCsv, ChannelsNamedByTheModulesNumberOrPlace) {
+  const ScratchDirectory dir;
+  WriteBytes(dir.path / "vemo07_x.txt", ConstantLog(1));
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string header;  // or the error
+  };
+  const Case cases[] = {
+      {{"-c", "0,11"}, 0, "sample,module7_ch0,module7_ch11,module8_ch0,module8_ch11"},
+      {{"-c", "0,11", "--names", "module"},
+       0,
+       "sample,module7_ch0,module7_ch11,module8_ch0,module8_ch11"},
+      {{"-c", "0,11", "--names", "position"}, 0, "sample,m0_ch0,m0_ch11,m1_ch0,m1_ch11"},
+      {{"-m", "1", "-c", "3", "--names", "position", "--rate", "2"}, 0, "sample,time_s,m1_ch3"},
+      {{"--names", "id"}, 2, "tezconv: --names: 'id' is not module or position"},
+      {{"-f", "slots", "--names", "position"},
+       2,
+       "tezconv: --names applies to the csv, parquet and netcdf formats only"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"-q", "-o", "out"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    arguments.push_back("vemo07_x.txt");
+    fs::remove_all(dir.path / "out");
+    const ProgramResult run = Convert(dir.path, arguments);
+    SCOPED_TRACE(c.header);
+    ASSERT_EQ(run.exitCode, c.exitCode) << run.errors;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(Lines(ReadBytes(dir.path / "out/vemo07_x.csv"))[0], c.header);
+    } else {
+      EXPECT_EQ(Lines(run.errors)[0], c.header);
+    }
+  }
+}
+
 TEST(ConvertBatch, OneJobAndEightGiveTheSameFiles) {
   const ScratchDirectory dir;
   for (unsigned seed = 1; seed <= 8; ++seed) {

@@ -117,8 +117,7 @@ const ParquetFile& DescribeLogParquet(const LogParquetInput& input, const LogPar
   }
   for (std::size_t k = 0; k < channels; ++k) {
     const CsvColumn& column = input.columns[k];
-    std::string name =
-        "module" + std::to_string(column.module) + "_ch" + std::to_string(column.channel);
+    std::string name = ChannelName(format.names, column.module, column.position, column.channel);
     ParquetColumn channel = format.raw ? MakeColumn(std::move(name), ParquetType::kInt32,
                                                     std::span<const std::int32_t>(tables.counts))
                                        : MakeColumn(std::move(name), ParquetType::kFloat,

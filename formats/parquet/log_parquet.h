@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/channel_names.h"
 #include "core/csv_rows.h"
 #include "core/log_start.h"
 #include "core/sample_time.h"
@@ -31,6 +32,7 @@ struct LogParquetFormat {
   DecimalRate decimalRate;  // the same rate as written, for `time`
   const ParquetCodec* codec = nullptr;
   std::string createdBy;  // "tezconv version X.Y.Z"
+  ChannelNaming names = ChannelNaming::kModule;
 };
 
 // One log: its bytes (at least samples x 48), and what its name says.
