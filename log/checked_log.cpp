@@ -15,18 +15,18 @@ bool ReadCheckedLog(const TezString& path, bool partial, std::vector<std::uint8_
   }
   const std::span<std::uint8_t> into = std::span<std::uint8_t>(buffer).first(kLogBytes);
   std::size_t bytes = 0;
-  // A file of /proc and the like has a size of 0 and yet bytes to read: its size is what it
-  // reads, so that its refusal and --partial's conversion tell the same size.
-  const bool readFirst = file.size == 0;
+  // A file of /proc or /sys tells a size (0, a page) other than what it reads: a file that fits
+  // is read first and its size is what it reads, so that its refusal and --partial's conversion
+  // tell the same size. A log's own size read short is told as a change below.
+  const bool readFirst = file.size <= kLogBytes;
   if (readFirst && !ReadLogFile(file, into, bytes, refusal.reason)) {
     CloseLogFile(file);
     return false;
   }
-  const std::uint64_t size = readFirst ? bytes : file.size;
-  const std::string sizeText = ByteCount(size);
+  const std::uint64_t size = readFirst && file.size != kLogBytes ? bytes : file.size;
   if (size != kLogBytes && !partial) {
     CloseLogFile(file);
-    refusal.reason = "its size is " + sizeText + ", not 2,880,000";
+    refusal.reason = "its size is " + ByteCount(size) + ", not 2,880,000";
     // A log of less than a sample is refused with --partial too.
     refusal.partialWouldRead = size >= kSampleBytes;
     return false;
@@ -42,7 +42,7 @@ bool ReadCheckedLog(const TezString& path, bool partial, std::vector<std::uint8_
   }
   const int samples = static_cast<int>(bytes / kSampleBytes);
   if (samples == 0) {
-    refusal.reason = "its size is " + sizeText + ", less than one sample (48 bytes)";
+    refusal.reason = "its size is " + ByteCount(bytes) + ", less than one sample (48 bytes)";
     return false;
   }
   // A short log's missing samples count as zero, as in the dialogue run.

@@ -366,42 +366,56 @@ TEST(EveryCommand, OutcomesOfCommandLines) {
   }
 }
 
-// A file of /proc has a size of 0 and yet bytes to read: every command takes it at the bytes it
-// reads, so that the size it tells and the samples it reads agree.
-TEST(EveryCommand, AFileOfProcIsTakenAtTheBytesItReads) {
-  const fs::path proc = "/proc/version";
-  if (!fs::exists(proc)) {
-    GTEST_SKIP() << "no " << proc;
+// A file of /proc tells a size of 0, one of /sys a page, and yet either reads its own bytes: every
+// command takes it at the bytes it reads, so that the size it tells and the samples it reads agree,
+// and --partial is offered only where it would convert.
+TEST(EveryCommand, AFileOfProcOrSysIsTakenAtTheBytesItReads) {
+  for (const fs::path proc : {"/proc/version", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+    SCOPED_TRACE(proc.string());
+    if (!fs::exists(proc)) {
+      continue;
+    }
+    // Read to its end: its size tells nothing.
+    std::ifstream file(proc, std::ios::binary);
+    const std::size_t bytes =
+        std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()).size();
+    std::string size = std::to_string(bytes);
+    for (std::size_t at = size.size(); at > 3; at -= 3) {
+      size.insert(at - 3, ",");
+    }
+    size += " bytes";
+    const std::string name = proc.filename().string();
+    const ScratchDirectory dir;
+    const ProgramResult info = RunCommand(kCommands[1], dir.path, {"-q", proc.string()});
+    const ProgramResult refused = RunCommand(kCommands[0], dir.path, {"-q", proc.string()});
+    const ProgramResult converted =
+        RunCommand(kCommands[0], dir.path, {"-q", "--partial", "-o", "out", proc.string()});
+    if (bytes < 48) {
+      const std::string tooShort = "tezconv: " + proc.string() + ": its size is " + size +
+                                   ", less than one sample (48 bytes)\n";
+      EXPECT_EQ(info.errors, tooShort);
+      EXPECT_EQ(refused.errors,
+                "tezconv: " + proc.string() + ": its size is " + size + ", not 2,880,000\n");
+      EXPECT_EQ(converted.errors, tooShort);
+      EXPECT_EQ(converted.exitCode, 1);
+      continue;
+    }
+    EXPECT_EQ(info.exitCode, 0) << info.errors;
+    EXPECT_NE(info.output.find("\"bytes\":" + std::to_string(bytes) + ","), std::string::npos)
+        << info.output;
+    EXPECT_NE(info.output.find("\"samples\":" + std::to_string(bytes / 48) + ","),
+              std::string::npos)
+        << info.output;
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.errors, "tezconv: " + proc.string() + ": its size is " + size +
+                                  ", not 2,880,000 (--partial converts its whole samples)\n");
+    EXPECT_EQ(converted.exitCode, 0) << converted.errors;
+    EXPECT_EQ(Lines(ReadBytes(dir.path / "out" / (name + ".csv"))).size(), 1 + bytes / 48);
+    const ProgramResult plotted =
+        RunCommand(kCommands[2], dir.path, {"-q", "--index", "-o", "out", proc.string()});
+    EXPECT_EQ(plotted.exitCode, 0) << plotted.errors;
+    EXPECT_NE(ReadBytes(dir.path / "out/index.html").find(size), std::string::npos);
   }
-  // Read to its end: its size tells nothing.
-  std::ifstream file(proc, std::ios::binary);
-  const std::size_t bytes =
-      std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()).size();
-  ASSERT_GE(bytes, 48U);
-  std::string size = std::to_string(bytes);
-  for (std::size_t at = size.size(); at > 3; at -= 3) {
-    size.insert(at - 3, ",");
-  }
-  size += " bytes";
-  const ScratchDirectory dir;
-  const ProgramResult info = RunCommand(kCommands[1], dir.path, {"-q", proc.string()});
-  EXPECT_EQ(info.exitCode, 0) << info.errors;
-  EXPECT_NE(info.output.find("\"bytes\":" + std::to_string(bytes) + ","), std::string::npos)
-      << info.output;
-  EXPECT_NE(info.output.find("\"samples\":" + std::to_string(bytes / 48) + ","), std::string::npos)
-      << info.output;
-  const ProgramResult refused = RunCommand(kCommands[0], dir.path, {"-q", proc.string()});
-  EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_EQ(refused.errors, "tezconv: /proc/version: its size is " + size +
-                                ", not 2,880,000 (--partial converts its whole samples)\n");
-  const ProgramResult converted =
-      RunCommand(kCommands[0], dir.path, {"-q", "--partial", "-o", "out", proc.string()});
-  EXPECT_EQ(converted.exitCode, 0) << converted.errors;
-  EXPECT_EQ(Lines(ReadBytes(dir.path / "out/version.csv")).size(), 1 + bytes / 48);
-  const ProgramResult plotted =
-      RunCommand(kCommands[2], dir.path, {"-q", "--index", "-o", "out", proc.string()});
-  EXPECT_EQ(plotted.exitCode, 0) << plotted.errors;
-  EXPECT_NE(ReadBytes(dir.path / "out/index.html").find(size), std::string::npos);
 }
 
 TEST(EveryCommand, FailureLinesComeInTheLogsOrderWhateverTheJobs) {

@@ -1,5 +1,5 @@
-// Reads back the Parquet files of logs of every kind with two readers no one here wrote, DuckDB and
-// hyparquet, and checks every value, the schema, codecs, statistics and metadata against values
+// Reads back the Parquet files of logs of every kind with four readers no one here wrote, DuckDB,
+// hyparquet, polars and arrow-rs (its parquet crate built to WebAssembly), and checks every value, the schema, codecs, statistics and metadata against values
 // made here: counts from the log's bytes, floats from the test support's own computation (the
 // bits of each count's float, from expected_floats), times in BigInt arithmetic.
 //
@@ -13,6 +13,9 @@ import path from 'node:path'
 import { DuckDBInstance } from '@duckdb/node-api'
 import { asyncBufferFromFile, parquetMetadataAsync, parquetRead } from 'hyparquet'
 import { compressors } from 'hyparquet-compressors'
+import pl from 'nodejs-polars'
+import * as arrowRs from 'parquet-wasm/node'
+import { tableFromIPC } from 'apache-arrow'
 
 const [program, expectedFloats, mode] = process.argv.slice(2)
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'tezconv-parquet-'))
@@ -270,7 +273,57 @@ async function checkFile(file, logFile, options) {
       }
     }
   }
+  // polars: the types and every value.
+  const frame = pl.readParquet(file)
+  check(JSON.stringify(frame.columns) === JSON.stringify(columns.map(c => c.name)), `${label}: polars columns ${frame.columns}`)
+  const polarsTypes = { int32: 'Int32', double: 'Float64', time: 'Datetime(ns,)', float: 'Float32', count: 'UInt16' }
+  for (const c of wanted) {
+    if (!frame.columns.includes(c.name)) continue
+    const series = frame.getColumn(c.name)
+    check(String(series.dtype) === `DataType(${polarsTypes[c.kind]})`, `${label}: polars type of ${c.name} ${series.dtype}`)
+    // Int64 text keeps every digit; a JS number would not.
+    const values = c.kind === 'time'
+      ? series.cast(pl.Int64).cast(pl.Utf8).toArray().map(v => (v === null ? null : BigInt(v)))
+      : series.toArray()
+    firstDifference('polars', label, c, values, samples)
+  }
+
+  // arrow-rs: the types, the key-value metadata and every value.
+  const table = tableFromIPC(arrowRs.readParquet(new Uint8Array(fs.readFileSync(file))).intoIPCStream())
+  check(table.numRows === samples, `${label}: arrow-rs has ${table.numRows} rows`)
+  const arrowTypes = { int32: 'Int32', double: 'Float64', time: 'Timestamp<NANOSECOND>', float: 'Float32', count: 'Uint16' }
+  for (const c of wanted) {
+    const vector = table.getChild(c.name)
+    if (!vector) { fail(`${label}: arrow-rs has no ${c.name}`); continue }
+    check(String(vector.type) === arrowTypes[c.kind], `${label}: arrow-rs type of ${c.name} ${vector.type}`)
+    if (c.kind === 'time') check(vector.type.timezone === null, `${label}: arrow-rs time zone ${vector.type.timezone}`)
+    firstDifference('arrow-rs', label, c, arrowValues(vector), samples)
+  }
+  const arrowKv = Object.fromEntries(table.schema.metadata)
+  for (const [k, v] of Object.entries(wantKv)) check(arrowKv[k] === v, `${label}: arrow-rs ${k} = ${arrowKv[k]}, not ${v}`)
   return samples
+}
+
+// A reader's column against the wanted values: its length and its first wrong value.
+function firstDifference(reader, label, c, values, samples) {
+  check(values.length === samples, `${label}: ${reader} ${c.name} has ${values.length} rows, not ${samples}`)
+  for (let s = 0; s < samples; s++) {
+    if (!same(c.kind, values[s], c.values[s])) {
+      fail(`${label}: ${reader} ${c.name}[${s}] = ${values[s]}, not ${c.values[s]}`)
+      return
+    }
+  }
+}
+
+// An Arrow column's values with their nulls, timestamps as BigInt (Vector.get gives milliseconds).
+function arrowValues(vector) {
+  const out = []
+  let i = 0
+  for (const data of vector.data) {
+    if (data.offset !== 0) throw new Error('an Arrow chunk with an offset')
+    for (let j = 0; j < data.length; j++, i++) out.push(vector.isValid(i) ? data.values[j] : null)
+  }
+  return out
 }
 
 // One call of the program over `logFiles` into a fresh directory, then every file checked and the
@@ -328,4 +381,4 @@ if (failures > 0) {
   console.error(`${failures} check(s) failed`)
   process.exit(1)
 }
-console.log('both readers agree with every value')
+console.log('all four readers agree with every value')
