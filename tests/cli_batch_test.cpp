@@ -116,6 +116,8 @@ TEST(EveryCommand, OutcomesOfCommandLines) {
       {"tiny.txt", std::string(47, 'x')},
       {"logs/vemo01_a.txt", ConstantLog(1)},
       {"logs/vemo02_b.dat", ConstantLog(2)},
+      {"logs/vemo03_c.txt", ConstantLog(2)},
+      {"logs/vemo_index.txt", ConstantLog(2)},
       {"logs/notalog.txt", ConstantLog(3)},
       {"other/" + kLogName, ConstantLog(4)},
       {"alike/vemo05.txt", ConstantLog(5)},
@@ -132,9 +134,9 @@ TEST(EveryCommand, OutcomesOfCommandLines) {
       {"one log", {"-q", kLogName}, {0, "", {kLogName}}},
       {"options after the log", {kLogName, "-q"}, {0, "", {kLogName}}},
       {"-- ends the options", {"-q", "--", kLogName}, {0, "", {kLogName}}},
-      {"a directory: its vemo files in name order",
+      {"a directory: its logs in name order",
        {"-q", "logs"},
-       {0, "", {"logs/vemo01_a.txt", "logs/vemo02_b.dat"}}},
+       {0, "", {"logs/vemo01_a.txt", "logs/vemo03_c.txt"}}},
       {"a list after the arguments, a log in both",
        {"-q", "--files-from", "list", "./" + kLogName},
        {0, "", {"./" + kLogName, "logs/vemo02_b.dat"}}},
@@ -570,7 +572,8 @@ TEST(EveryCommand, AnInterruptEndsTheCallAsTheSignalWouldLeavingNoTemporary) {
   const ScratchDirectory dir;
   const std::string log = ConstantLog(4);
   for (int i = 0; i < 60; ++i) {
-    Put(dir.path / "logs" / ("vemo0" + std::to_string(i % 10) + "_" + std::to_string(i)), log);
+    Put(dir.path / "logs" / ("vemo0" + std::to_string(i % 10) + "_" + std::to_string(i) + ".txt"),
+        log);
   }
   for (const Command& command : kCommands) {
     std::vector<std::string> arguments = {"-q", "-j", "2"};

@@ -321,7 +321,7 @@ TEST(ConvertBatch, OneJobAndEightGiveTheSameFiles) {
   const ScratchDirectory dir;
   for (unsigned seed = 1; seed <= 8; ++seed) {
     const std::string name =
-        "vemo" + std::to_string(seed % 10) + "_" + std::to_string(seed) + ".txt";
+        "vemo0" + std::to_string(seed % 10) + "_" + std::to_string(seed) + ".txt";
     Put(dir.path / "logs" / name, SeededLog(seed));
   }
   for (const char* format : {"csv", "slots", "parquet"}) {
@@ -433,7 +433,7 @@ TEST(ConvertFaults, AnInterruptLeavesNoTemporary) {
     SCOPED_TRACE(named ? "named temporaries" : "unnamed temporaries");
     const ScratchDirectory dir;
     for (int i = 0; i < 40; ++i) {
-      Put(dir.path / "logs" / ("vemo0" + std::to_string(i % 10) + "_" + std::to_string(i)),
+      Put(dir.path / "logs" / ("vemo0" + std::to_string(i % 10) + "_" + std::to_string(i) + ".txt"),
           FullRangeLog());
     }
     ProgramOptions options;
