@@ -43,6 +43,7 @@ struct FormatSettings {
   bool header = true;
   Compression compress = Compression::kNone;     // --compress: the outputs through a compressor
   ChannelNaming names = ChannelNaming::kModule;  // the channels' column names
+  bool logColumn = false;  // Parquet: a first column `log` holding the log's name (a dataset's)
 };
 
 // The call's settings and the format's state shared by all workers.

@@ -50,6 +50,7 @@ bool PrepareParquetCall(FormatCall& call) {
     format.raw = settings.raw;
     format.rate = settings.rate;
     format.names = settings.names;
+    format.logColumn = settings.logColumn;
     if (settings.rate > 0.0) {
       // The command line has taken the text as a rate already.
       format.decimalRate = DecimalRateFromText(settings.rateText).value_or(DecimalRate{1, 0});
@@ -80,6 +81,7 @@ bool PrepareParquetScratch(const FormatCall& call, FormatScratch& scratch) {
     own->buffers.times.reserve(rows);
     own->buffers.present.reserve(rows);
     own->buffers.codes.reserve(rows * call.settings.columns.size());
+    own->buffers.logCodes.reserve(call.settings.logColumn ? rows : 0);
     own->scratch.page.reserve(rows * sizeof(double) + 64);
     own->scratch.compressed.reserve(rows * sizeof(double) + 64);
     own->scratch.indices.reserve(rows);
