@@ -200,7 +200,12 @@ void AddOptions(CLI::App& app, SyncOptions& options) {
                  "a log changed less than SECONDS ago and not of a whole log's size waits for a "
                  "later run (default 60)")
       ->type_name("SECONDS")
-      ->check(CLI::NonNegativeNumber.description(""));
+      ->check([](const std::string& text) {
+        // Decimal seconds, as --rate's grammar; 0 is allowed: then nothing waits.
+        return text == "0" || ParseRate(text) > 0
+                   ? std::string()
+                   : "the seconds must be a number, 0 or above, not '" + text + "'";
+      });
   app.add_flag("--delete", options.remove,
                "a log gone from the sources leaves the dataset, its file and its row");
   app.add_flag("--wait", options.wait, "wait while another sync holds the dataset");
