@@ -9,9 +9,9 @@ constexpr int kGzipLevel = 6;
 // same bytes.
 bool CompressGzip(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& out,
                   CodecContext& context) {
-  if (!context.gzip) {
+  if (context.gzip == nullptr) {
     context.gzip = MakeGzipStream(kGzipLevel, GzipHeader::kNoSystem);
-    if (!context.gzip) {
+    if (context.gzip == nullptr) {
       return false;
     }
   }

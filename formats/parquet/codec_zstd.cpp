@@ -8,9 +8,9 @@ constexpr int kZstdLevel = 1;
 
 bool CompressZstd(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& out,
                   CodecContext& context) {
-  if (!context.zstd) {
+  if (context.zstd == nullptr) {
     context.zstd = MakeZstdStream(kZstdLevel, false);
-    if (!context.zstd) {
+    if (context.zstd == nullptr) {
       return false;
     }
   }
