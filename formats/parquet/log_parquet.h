@@ -1,7 +1,8 @@
-// A log as a Parquet file's description: the columns (`log`, the log's name, where asked) `sample`, with a rate `time_s` and `time`,
-// then one a chosen channel (its engineering floats, or with raw its counts as unsigned 16-bit
-// integers), and the footer's tezconv.* metadata. The channels go to the writer as their counts
-// with a table of every count's value, so that a count's dictionary index is found, not searched.
+// A log as a Parquet file's description: the columns `log` (the log's name, where asked),
+// `sample`, with a rate `time_s` and `time`, then one a chosen channel (its engineering floats, or
+// with raw its counts as unsigned 16-bit integers), and the footer's tezconv.* metadata. The
+// channels go to the writer as their counts with a table of every count's value, so that a count's
+// dictionary index is found, not searched.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +56,7 @@ struct LogParquetBuffers {
   std::vector<double> seconds;
   std::vector<std::int64_t> times;
   std::vector<std::uint8_t> present;
-  std::vector<std::uint16_t> codes;  // the channels' counts, one column after another
+  std::vector<std::uint16_t> codes;     // the channels' counts, one column after another
   std::vector<std::uint16_t> logCodes;  // all zero: every row's log is the one name
   std::string_view logName;
   ParquetFile file;

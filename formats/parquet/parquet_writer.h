@@ -33,11 +33,11 @@ enum class ParquetType : std::int32_t {
 // What a column's values mean beyond their physical type.
 enum class ParquetAnnotation {
   kNone,
-  kUint16,               // INT32: INTEGER(16, unsigned), converted type UINT_16
-  kTimestampNanosLocal,  // INT64: TIMESTAMP(NANOS), not adjusted to UTC
-  kTimestampMicrosUtc,   // INT64: TIMESTAMP(MICROS), adjusted to UTC; converted TIMESTAMP_MICROS
+  kUint16,                // INT32: INTEGER(16, unsigned), converted type UINT_16
+  kTimestampNanosLocal,   // INT64: TIMESTAMP(NANOS), not adjusted to UTC
+  kTimestampMicrosUtc,    // INT64: TIMESTAMP(MICROS), adjusted to UTC; converted TIMESTAMP_MICROS
   kTimestampMicrosLocal,  // INT64: TIMESTAMP(MICROS), not adjusted to UTC (a clock's reading)
-  kString,               // BYTE_ARRAY: STRING, converted type UTF8
+  kString,                // BYTE_ARRAY: STRING, converted type UTF8
 };
 
 // Values of one physical type, in row order; the alternative must match the column's type

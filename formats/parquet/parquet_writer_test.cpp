@@ -375,8 +375,8 @@ TEST(ParquetWriter, DescriptionsThatDoNotHoldTogetherWriteNothing) {
       {"booleans short of the rows",
        [](ParquetFile& f) {
          static const std::uint8_t flags[] = {1, 0, 1, 1};
-         f.columns.push_back(MakeColumn("flags", ParquetType::kBoolean,
-                                        std::span<const std::uint8_t>(flags)));
+         f.columns.push_back(
+             MakeColumn("flags", ParquetType::kBoolean, std::span<const std::uint8_t>(flags)));
        }},
       {"a string of numbers",
        [](ParquetFile& f) { f.columns[1].annotation = ParquetAnnotation::kString; }},
