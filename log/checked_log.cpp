@@ -24,9 +24,13 @@ bool ReadCheckedLog(const TezString& path, bool partial, std::vector<std::uint8_
     return false;
   }
   const std::uint64_t size = readFirst && file.size != kLogBytes ? bytes : file.size;
-  if (size != kLogBytes && !partial) {
+  // One that fills a whole log may read on without end (/proc/self/pagemap): never complete.
+  const bool readsOn = readFirst && file.size != kLogBytes && bytes == kLogBytes;
+  if ((size != kLogBytes || readsOn) && !partial) {
     CloseLogFile(file);
-    refusal.reason = "its size is " + ByteCount(size) + ", not 2,880,000";
+    refusal.reason = readsOn ? "its size is told as " + ByteCount(file.size) +
+                                   " but it reads 2,880,000 bytes or more"
+                             : "its size is " + ByteCount(size) + ", not 2,880,000";
     // A log of less than a sample is refused with --partial too.
     refusal.partialWouldRead = size >= kSampleBytes;
     return false;
@@ -49,7 +53,7 @@ bool ReadCheckedLog(const TezString& path, bool partial, std::vector<std::uint8_
   std::memset(buffer.data() + bytes, 0, buffer.size() - bytes);
   log.bytes = bytes;
   log.samples = samples;
-  log.complete = bytes == kLogBytes;
+  log.complete = bytes == kLogBytes && size == kLogBytes && !readsOn;
   log.identity = file.identity;
   return true;
 }

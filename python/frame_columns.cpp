@@ -1,7 +1,12 @@
 #include "python/frame_columns.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <limits>
+#include <optional>
+#include <span>
+
+#include "core/sample_time.h"
 
 #include "python/product_scale.h"
 
@@ -48,14 +53,18 @@ void FillCountColumns(const std::uint8_t* log, int samples, const std::vector<Cs
   }
 }
 
+std::string RateText(double rate) {
+  // The shortest text that reads back as the double: the rate the caller wrote, as a rate's text.
+  char text[32];
+  const std::to_chars_result result = std::to_chars(text, text + sizeof text, rate);
+  return {text, result.ptr};
+}
+
 std::string CheckRate(double rate) {
   if (!std::isfinite(rate) || rate <= 0) {
     return "the rate must be a number above 0";
   }
-  if (!std::isfinite((kSampleCount - 1) / rate)) {
-    return "the rate is too small: the samples' times would overflow";
-  }
-  return "";
+  return RateProblem(RateText(rate));
 }
 
 void FillSeconds(int samples, double rate, double* out) {
@@ -65,35 +74,17 @@ void FillSeconds(int samples, double rate, double* out) {
 }
 
 bool FillNanoseconds(int samples, double rate, std::int64_t startSeconds, std::int64_t* out) {
-  // The start and every sample's offset from it in whole nanoseconds, added in 64 bits: the last
-  // sample's time, the latest, decides. Their least value is NaT, below any start held here.
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  constexpr std::int64_t kSecond = 1000000000;
-  if (startSeconds > kMax / kSecond || startSeconds < -(kMax / kSecond)) {
+  const std::optional<SampleRate> exact = RateFromText(RateText(rate));
+  if (!exact) {
     return false;
   }
-  const std::int64_t startNanoseconds = startSeconds * kSecond;
-  const auto offset = [rate](int sample) {
-    return static_cast<double>(sample) / rate * static_cast<double>(kSecond);
-  };
-  // 2^63 and above do not round into 64 bits; a start before 1970 leaves room for any offset.
-  const double last = offset(samples > 0 ? samples - 1 : 0);
-  if (!(last < 0x1p63) || (startNanoseconds > 0 && std::llround(last) > kMax - startNanoseconds)) {
+  const auto count = static_cast<std::size_t>(samples);
+  std::vector<std::int64_t> times(count);
+  std::vector<std::uint8_t> present(count);
+  FillSampleTimes(startSeconds, *exact, 9, times, present);
+  if (std::find(present.begin(), present.end(), 0) != present.end()) {
     return false;
   }
-  for (int sample = 0; sample < samples; ++sample) {
-    out[sample] = startNanoseconds + std::llround(offset(sample));
-  }
+  std::copy(times.begin(), times.end(), out);
   return true;
-}
-
-std::int64_t SecondsSinceEpoch(int year, int month, int day, int hour, int minute, int second) {
-  // Days from the civil date in the proleptic Gregorian calendar, years counted from March.
-  const std::int64_t y = year - (month <= 2 ? 1 : 0);
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t yearOfEra = y - era * 400;
-  const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  const std::int64_t days = era * 146097 + dayOfEra - 719468;
-  return ((days * 24 + hour) * 60 + minute) * 60 + second;
 }

@@ -34,9 +34,6 @@ std::string CheckRate(double rate);
 void FillSeconds(int samples, double rate, double* out);
 
 // Writes the time of each sample in nanoseconds since 1970 (datetime64[ns]) for a log that started
-// `startSeconds` after 1970. Returns false, writing nothing, when a time lies outside what 64 bits
-// of nanoseconds hold.
+// `startSeconds` after 1970 (StartSeconds), as convert's Parquet --time-unit ns has it. Returns
+// false, writing nothing, when a time lies outside what 64 bits of nanoseconds hold.
 bool FillNanoseconds(int samples, double rate, std::int64_t startSeconds, std::int64_t* out);
-
-// Returns the seconds from 1970-01-01 00:00:00 to the given time, with no time zone.
-std::int64_t SecondsSinceEpoch(int year, int month, int day, int hour, int minute, int second);

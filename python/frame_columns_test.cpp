@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/sample_time.h"
 #include "core/slots.h"
 #include "python/product_scale.h"
 #include "tests/support/exact_text.h"
@@ -76,39 +77,22 @@ TEST(FrameColumns, RatesAndTimes) {
   std::vector<std::int64_t> times(3);
   ASSERT_TRUE(FillNanoseconds(3, 3.0, 1393756791, times.data()));
   EXPECT_EQ(times, (std::vector<std::int64_t>{1393756791000000000, 1393756791333333333,
-                                              1393756791666666667}));
+                                              1393756791666666666}));
   // 60,000 samples two days apart reach past 2262, the end of datetime64[ns].
   std::vector<std::int64_t> far(kLogSamples, 7);
   EXPECT_FALSE(FillNanoseconds(kLogSamples, 1.0 / (2 * 86400), 0, far.data()));
   EXPECT_EQ(far[1], 7);
-  EXPECT_FALSE(FillNanoseconds(1, 1.0, SecondsSinceEpoch(1600, 3, 1, 0, 0, 0), far.data()));
+  EXPECT_FALSE(FillNanoseconds(1, 1.0, StartSeconds({1600, 3, 1, 0, 0, 0}), far.data()));
   // The ends of datetime64[ns], 1677-09-21 00:12:43.145 and 2262-04-11 23:47:16.854, to the second.
   std::vector<std::int64_t> ends(2);
-  const std::int64_t first = SecondsSinceEpoch(1677, 9, 21, 0, 12, 44);
+  const std::int64_t first = StartSeconds({1677, 9, 21, 0, 12, 44});
   ASSERT_TRUE(FillNanoseconds(2, 1.0, first, ends.data()));
   EXPECT_EQ(ends, (std::vector<std::int64_t>{first * 1000000000, (first + 1) * 1000000000}));
   EXPECT_FALSE(FillNanoseconds(1, 1.0, first - 1, ends.data()));
-  const std::int64_t last = SecondsSinceEpoch(2262, 4, 11, 23, 47, 16);
+  const std::int64_t last = StartSeconds({2262, 4, 11, 23, 47, 16});
   EXPECT_TRUE(FillNanoseconds(2, 2.0, last, ends.data()));
   EXPECT_EQ(ends[1], last * 1000000000 + 500000000);
   EXPECT_FALSE(FillNanoseconds(2, 1.0, last, ends.data()));
-}
-
-TEST(FrameColumns, SecondsSinceEpoch) {
-  struct Case {
-    int year, month, day, hour, minute, second;
-    std::int64_t seconds;
-  };
-  // Independently from the C library's timegm.
-  const Case cases[] = {{1970, 1, 1, 0, 0, 0, 0},
-                        {2014, 3, 2, 10, 39, 51, 1393756791},
-                        {2000, 2, 29, 23, 59, 59, 951868799},
-                        {1600, 3, 1, 0, 0, 0, -11670912000},
-                        {9999, 12, 31, 23, 59, 59, 253402300799}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(SecondsSinceEpoch(c.year, c.month, c.day, c.hour, c.minute, c.second), c.seconds)
-        << c.year;
-  }
 }
 
 }  // namespace

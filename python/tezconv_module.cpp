@@ -17,6 +17,7 @@
 #include "core/log_layout.h"
 #include "core/log_name.h"
 #include "core/log_start.h"
+#include "core/sample_time.h"
 #include "platform/native_text.h"
 #include "python/frame_columns.h"
 #include "python/held_log.h"
@@ -286,9 +287,7 @@ py::object ToPandas(const py::object& self, const py::object& module, const py::
   const std::optional<LogStart>& start = log.held.start;
   if (start && start->year >= 1) {
     py::array_t<std::int64_t> nanoseconds(samples);
-    const std::int64_t startSeconds = SecondsSinceEpoch(start->year, start->month, start->day,
-                                                        start->hour, start->minute, start->second);
-    if (!FillNanoseconds(samples, *rate, startSeconds, nanoseconds.mutable_data())) {
+    if (!FillNanoseconds(samples, *rate, StartSeconds(*start), nanoseconds.mutable_data())) {
       throw py::value_error("the samples' times lie outside what datetime64[ns] holds");
     }
     table.attr("insert")(1, "time", nanoseconds.attr("view")("datetime64[ns]"));

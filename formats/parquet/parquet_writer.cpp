@@ -29,6 +29,7 @@ constexpr std::int32_t kRepetitionOptional = 1;
 constexpr std::int32_t kConvertedUint16 = 12;
 constexpr std::int16_t kLogicalTimestamp = 8;
 constexpr std::int16_t kLogicalInteger = 10;
+constexpr std::int16_t kTimeUnitMicros = 2;
 constexpr std::int16_t kTimeUnitNanos = 3;
 constexpr std::size_t kCodeCount = 65536;
 
@@ -319,7 +320,8 @@ bool ColumnFits(const ParquetFile& file, const ParquetColumn& column) {
   const bool annotationFits =
       column.annotation == ParquetAnnotation::kNone ||
       (column.annotation == ParquetAnnotation::kUint16 && column.type == ParquetType::kInt32) ||
-      (column.annotation == ParquetAnnotation::kTimestampNanosLocal &&
+      ((column.annotation == ParquetAnnotation::kTimestampMicrosLocal ||
+        column.annotation == ParquetAnnotation::kTimestampNanosLocal) &&
        column.type == ParquetType::kInt64);
   const bool deltaFits =
       !column.delta || (column.codes.empty() &&
@@ -382,13 +384,16 @@ void PutSchemaLeaf(ThriftWriter& thrift, const ParquetColumn& column) {
     PutBoolField(thrift, 2, false);
     EndStruct(thrift);
     EndStruct(thrift);
-  } else if (column.annotation == ParquetAnnotation::kTimestampNanosLocal) {
-    // No converted type: TIMESTAMP_MILLIS and _MICROS have one, nanoseconds none.
+  } else if (column.annotation == ParquetAnnotation::kTimestampMicrosLocal ||
+             column.annotation == ParquetAnnotation::kTimestampNanosLocal) {
+    // No converted type: TIMESTAMP_MICROS would say adjusted to UTC, and nanoseconds have none.
     BeginStructField(thrift, 10);
     BeginStructField(thrift, kLogicalTimestamp);
     PutBoolField(thrift, 1, false);
     BeginStructField(thrift, 2);
-    BeginStructField(thrift, kTimeUnitNanos);
+    BeginStructField(thrift, column.annotation == ParquetAnnotation::kTimestampMicrosLocal
+                                 ? kTimeUnitMicros
+                                 : kTimeUnitNanos);
     EndStruct(thrift);
     EndStruct(thrift);
     EndStruct(thrift);
