@@ -22,7 +22,7 @@ namespace {
 void AddLogOptions(CLI::App& app, LogOptions& options,
                    const char* quietHelp = "no progress display and no summary") {
   app.add_option("LOG", options.logs,
-                 "a log, or a directory: its files whose names begin with \"vemo\"")
+                 "a log, or a directory: its logs, the files named vemoNN*.txt")
       ->type_name("");
   app.add_option_function<std::string>(
          "--files-from",

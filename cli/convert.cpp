@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "batch/batch_runner.h"
 #include "batch/output_freshness.h"
@@ -68,6 +69,10 @@ LogOutcome ConvertLog(const ConvertCall& call, BatchLog& batchLog) {
   log.samples = checked.samples;
   log.start = LogStartFromName(log.name);
   auto& own = *static_cast<ConvertWorker*>(worker.own.get());
+  // --update compares the outputs' time with the log's: theirs is the log's as it was opened, so
+  // that a log written to while it was read is newer than its outputs.
+  worker.outputs.stamp =
+      call.options.update ? std::optional<std::int64_t>(checked.modified) : std::nullopt;
   return WriteOutputsOfLog(
       batchLog, checked.bytes, [&](std::size_t index, OutputSink& sink, std::string& reason) {
         return call.format.write(call.formatCall, own.scratch, log, index, sink, reason);

@@ -47,16 +47,37 @@ struct FormatSettings {
   ChannelNaming names = ChannelNaming::kModule;  // the channels' column names
 };
 
+// A format's state shared by all workers of a call: each format that has one derives its own
+// struct, which only that format's functions see.
+struct FormatCallState {
+  virtual ~FormatCallState() = default;
+};
+
+// A worker's own memory for a format, derived by each format that needs one likewise.
+struct FormatWorkerState {
+  virtual ~FormatWorkerState() = default;
+};
+
 // The call's settings and the format's state shared by all workers.
 struct FormatCall {
   FormatSettings settings;
-  std::shared_ptr<void> shared;  // the format's own, from its prepareCall
+  std::unique_ptr<FormatCallState> shared;  // the format's own, from its prepareCall
 };
 
 // A worker's own memory for the format, null until its first log.
 struct FormatScratch {
-  std::shared_ptr<void> own;
+  std::unique_ptr<FormatWorkerState> own;
 };
+
+// The format's own state of `call` or `scratch`, of the type its prepare function made.
+template <typename State>
+const State& SharedOf(const FormatCall& call) {
+  return static_cast<const State&>(*call.shared);
+}
+template <typename State>
+State& OwnOf(FormatScratch& scratch) {
+  return static_cast<State&>(*scratch.own);
+}
 
 // A log read whole, as a writer sees it.
 struct LogToWrite {

@@ -9,12 +9,12 @@
 
 namespace {
 
-struct ParquetShared {
+struct ParquetShared : FormatCallState {
   LogParquetFormat format;
   LogParquetTables tables;
 };
 
-struct ParquetOwn {
+struct ParquetOwn : FormatWorkerState {
   LogParquetBuffers buffers;
   ParquetScratch scratch;
   std::vector<CsvColumn> columns;
@@ -46,7 +46,7 @@ void NameParquetOutputs(const FormatSettings&, const TezString& logName, std::ui
 bool PrepareParquetCall(FormatCall& call) {
   const FormatSettings& settings = call.settings;
   try {
-    auto shared = std::make_shared<ParquetShared>();
+    auto shared = std::make_unique<ParquetShared>();
     LogParquetFormat& format = shared->format;
     format.raw = settings.raw;
     format.names = settings.names;
@@ -74,7 +74,7 @@ bool PrepareParquetCall(FormatCall& call) {
 bool PrepareParquetScratch(const FormatCall& call, FormatScratch& scratch) {
   try {
     const auto rows = static_cast<std::size_t>(kSampleCount);
-    auto own = std::make_shared<ParquetOwn>();
+    auto own = std::make_unique<ParquetOwn>();
     own->columns.reserve(call.settings.columns.size());
     // Room for a whole log's columns, so that no log allocates.
     own->buffers.samples.reserve(rows);
@@ -96,8 +96,8 @@ bool PrepareParquetScratch(const FormatCall& call, FormatScratch& scratch) {
 
 bool WriteParquetOutput(const FormatCall& call, FormatScratch& scratch, const LogToWrite& log,
                         std::size_t, OutputSink& sink, std::string& reason) {
-  const auto& shared = *static_cast<const ParquetShared*>(call.shared.get());
-  auto& own = *static_cast<ParquetOwn*>(scratch.own.get());
+  const auto& shared = SharedOf<ParquetShared>(call);
+  auto& own = OwnOf<ParquetOwn>(scratch);
   own.columns.clear();  // within the room reserved: no allocation
   for (const ChannelPick& column : log.columns) {
     own.columns.push_back({column.position, column.channel,

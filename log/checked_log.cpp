@@ -55,5 +55,7 @@ bool ReadCheckedLog(const TezString& path, bool partial, std::vector<std::uint8_
   log.samples = samples;
   log.complete = bytes == kLogBytes && size == kLogBytes && !readsOn;
   log.identity = file.identity;
+  log.openedSize = size;
+  log.modified = file.modified;
   return true;
 }

@@ -15,6 +15,10 @@ struct CheckedLog {
   int samples = 0;          // whole samples
   bool complete = false;    // exactly 2,880,000 bytes, told and read
   FileIdentity identity;
+  // The file as it was opened, before it was read: a log that changes while read differs from
+  // these afterwards.
+  std::uint64_t openedSize = 0;
+  std::int64_t modified = 0;  // ns since 1970 (UTC)
 };
 
 struct LogRefusal {

@@ -116,6 +116,8 @@ TEST(EveryCommand, OutcomesOfCommandLines) {
       {"tiny.txt", std::string(47, 'x')},
       {"logs/vemo01_a.txt", ConstantLog(1)},
       {"logs/vemo02_b.dat", ConstantLog(2)},
+      {"logs/vemo03_c.txt", ConstantLog(2)},
+      {"logs/vemo_index.txt", ConstantLog(2)},
       {"logs/notalog.txt", ConstantLog(3)},
       {"other/" + kLogName, ConstantLog(4)},
       {"alike/vemo05.txt", ConstantLog(5)},
@@ -132,9 +134,9 @@ TEST(EveryCommand, OutcomesOfCommandLines) {
       {"one log", {"-q", kLogName}, {0, "", {kLogName}}},
       {"options after the log", {kLogName, "-q"}, {0, "", {kLogName}}},
       {"-- ends the options", {"-q", "--", kLogName}, {0, "", {kLogName}}},
-      {"a directory: its vemo files in name order",
+      {"a directory: its logs in name order",
        {"-q", "logs"},
-       {0, "", {"logs/vemo01_a.txt", "logs/vemo02_b.dat"}}},
+       {0, "", {"logs/vemo01_a.txt", "logs/vemo03_c.txt"}}},
       {"a list after the arguments, a log in both",
        {"-q", "--files-from", "list", "./" + kLogName},
        {0, "", {"./" + kLogName, "logs/vemo02_b.dat"}}},
@@ -570,9 +572,22 @@ TEST(EveryCommand, AnInterruptEndsTheCallAsTheSignalWouldLeavingNoTemporary) {
   const ScratchDirectory dir;
   const std::string log = ConstantLog(4);
   for (int i = 0; i < 60; ++i) {
-    Put(dir.path / "logs" / ("vemo0" + std::to_string(i % 10) + "_" + std::to_string(i)), log);
+    Put(dir.path / "logs" / ("vemo0" + std::to_string(i % 10) + "_" + std::to_string(i) + ".txt"),
+        log);
   }
   for (const Command& command : kCommands) {
+    std::vector<std::string> arguments = {"-q", "-j", "2"};
+    if (command.extension[0] != 0) {
+      arguments.insert(arguments.end(), {"-o", "out"});
+    }
+    arguments.push_back("logs");
+    // The signal comes a third of the way into a call as long as this machine's uninterrupted
+    // one, so that it falls within the call however fast or loaded the machine.
+    fs::remove_all(dir.path / "out");
+    const auto whole = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunCommand(command, dir.path, arguments).exitCode, 0);
+    const auto third = (std::chrono::steady_clock::now() - whole) / 3;
+    int interrupted = 0;
     for (const int interrupts : {1, 2}) {
       for (const bool named : {false, true}) {
         SCOPED_TRACE(std::string(command.name) + ", " + std::to_string(interrupts) + " interrupts" +
@@ -584,18 +599,14 @@ TEST(EveryCommand, AnInterruptEndsTheCallAsTheSignalWouldLeavingNoTemporary) {
         }
         options.interruptSignals.assign(static_cast<std::size_t>(interrupts), SIGINT);
         const auto start = std::chrono::steady_clock::now();
-        options.interruptWhen = [start] {
-          return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(30);
+        options.interruptWhen = [start, third] {
+          return std::chrono::steady_clock::now() - start > third;
         };
-        std::vector<std::string> arguments = {"-q", "-j", "2"};
-        if (command.extension[0] != 0) {
-          arguments.insert(arguments.end(), {"-o", "out"});
-        }
-        arguments.push_back("logs");
         const ProgramResult run = RunCommand(command, dir.path, arguments, options);
         if (run.exitCode == 0) {
           continue;  // done before the signal came
         }
+        ++interrupted;
         EXPECT_EQ(run.signal, SIGINT) << run.errors;
         if (interrupts == 1) {
           EXPECT_EQ(run.errors, "");
@@ -616,6 +627,8 @@ TEST(EveryCommand, AnInterruptEndsTheCallAsTheSignalWouldLeavingNoTemporary) {
         EXPECT_TRUE(run.output.empty() || run.output.ends_with("}\n")) << run.output.size();
       }
     }
+    // A call that always ended before its signal would prove nothing.
+    EXPECT_GT(interrupted, 0) << command.name;
   }
 }
 

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -410,7 +409,7 @@ TEST(ConvertBatch, OneJobAndEightGiveTheSameFiles) {
   const ScratchDirectory dir;
   for (unsigned seed = 1; seed <= 8; ++seed) {
     const std::string name =
-        "vemo" + std::to_string(seed % 10) + "_" + std::to_string(seed) + ".txt";
+        "vemo0" + std::to_string(seed % 10) + "_" + std::to_string(seed) + ".txt";
     Put(dir.path / "logs" / name, SeededLog(seed));
   }
   for (const char* format : {"csv", "slots", "parquet"}) {
@@ -522,7 +521,7 @@ TEST(ConvertFaults, AnInterruptLeavesNoTemporary) {
     SCOPED_TRACE(named ? "named temporaries" : "unnamed temporaries");
     const ScratchDirectory dir;
     for (int i = 0; i < 40; ++i) {
-      Put(dir.path / "logs" / ("vemo0" + std::to_string(i % 10) + "_" + std::to_string(i)),
+      Put(dir.path / "logs" / ("vemo0" + std::to_string(i % 10) + "_" + std::to_string(i) + ".txt"),
           FullRangeLog());
     }
     ProgramOptions options;
@@ -561,38 +560,40 @@ TEST(ConvertFaults, AnInterruptAtAnyMomentOfABusyBatchLeavesNoTemporary) {
     list += "logs/" + name + "\n";
   }
   WriteBytes(dir.path / "list", list);
+  // The moment is counted in the batch's outputs, not in time, so that it falls within the batch
+  // however fast or loaded the machine.
   std::mt19937 random(20261222);
-  std::uniform_int_distribution<int> delayMs(50, 600);
-  int interrupted = 0;
+  std::uniform_int_distribution<std::size_t> outputsBefore(1, 9000);
   for (int run = 0; run < 12; ++run) {
     const bool named = run % 2 == 1;
-    const int delay = delayMs(random);
-    SCOPED_TRACE("run " + std::to_string(run) + ", SIGINT after " + std::to_string(delay) + " ms" +
-                 (named ? ", named temporaries" : ""));
+    const std::size_t after = outputsBefore(random);
+    SCOPED_TRACE("run " + std::to_string(run) + ", SIGINT after " + std::to_string(after) +
+                 " outputs" + (named ? ", named temporaries" : ""));
     const fs::path out = dir.path / "out";
     fs::remove_all(out);
     ProgramOptions options;
     if (named) {
       options.environment = {"TEZCONV_NAMED_TEMPORARIES=1"};
     }
-    const auto start = std::chrono::steady_clock::now();
-    options.interruptWhen = [start, delay] {
-      return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(delay);
+    options.interruptWhen = [&out, after] {
+      std::error_code error;
+      std::size_t seen = 0;
+      for (fs::directory_iterator entry(out, error); !error && entry != fs::directory_iterator();
+           entry.increment(error)) {
+        if (++seen == after) {
+          return true;
+        }
+      }
+      return false;
     };
     const ProgramResult result = Convert(
         dir.path, {"-q", "-j", "8", "--partial", "-o", "out", "--files-from", "list"}, options);
-    if (result.exitCode == 0) {
-      continue;  // done before the interrupt: nothing to see
-    }
-    ++interrupted;
     EXPECT_EQ(result.signal, SIGINT) << result.errors;
     EXPECT_EQ(result.errors, "");
     for (const std::string& name : NamesIn(out)) {
       ASSERT_EQ(name.rfind("vemo", 0), 0U) << name;
     }
   }
-  // Most moments must fall within the batch, or the test proves nothing.
-  EXPECT_GE(interrupted, 6);
 }
 
 TEST(ConvertFaults, NamesWithALineEndOrNotUtf8) {
