@@ -3,68 +3,65 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <optional>
 #include <span>
-
-#include "core/sample_time.h"
 
 #include "python/product_scale.h"
 
-FrameColumns ChooseFrameColumns(const std::vector<ChannelPick>& picks, std::uint16_t id) {
+FrameColumns ChooseFrameColumns(const std::vector<ChannelPick>& picks, std::uint16_t id,
+                                ChannelNaming naming) {
   FrameColumns frame;
   for (const ChannelPick& pick : picks) {
-    frame.columns.push_back({pick.position, pick.channel,
-                             std::uint32_t{id} + static_cast<std::uint32_t>(pick.position)});
-  }
-  // The names are the CSV header's fields after "sample".
-  const std::string header = CsvHeader(frame.columns, CsvFormat{});
-  std::string field;
-  bool first = true;
-  for (const char c : header) {
-    if (c != ',' && c != '\n') {
-      field += c;
-      continue;
-    }
-    if (!first) {
-      frame.names.push_back(field);
-    }
-    first = false;
-    field.clear();
+    const std::uint32_t module = std::uint32_t{id} + static_cast<std::uint32_t>(pick.position);
+    frame.columns.push_back({pick.position, pick.channel, module});
+    frame.names.push_back(ChannelName(naming, module, pick.position, pick.channel));
   }
   return frame;
 }
 
+void FillValueColumn(const std::uint8_t* log, int samples, const CsvColumn& column, float* out) {
+  for (int sample = 0; sample < samples; ++sample) {
+    out[sample] =
+        ScaleCountByProduct(CountAt(log, ValueIndex(sample, column.position, column.channel)));
+  }
+}
+
+void FillCountColumn(const std::uint8_t* log, int samples, const CsvColumn& column,
+                     std::uint16_t* out) {
+  for (int sample = 0; sample < samples; ++sample) {
+    out[sample] = CountAt(log, ValueIndex(sample, column.position, column.channel));
+  }
+}
+
 void FillValueColumns(const std::uint8_t* log, int samples, const std::vector<CsvColumn>& columns,
-                      float* out) {
+                      float* out, std::size_t stride) {
   for (const CsvColumn& column : columns) {
-    for (int sample = 0; sample < samples; ++sample) {
-      *out++ =
-          ScaleCountByProduct(CountAt(log, ValueIndex(sample, column.position, column.channel)));
-    }
+    FillValueColumn(log, samples, column, out);
+    out += stride;
   }
 }
 
 void FillCountColumns(const std::uint8_t* log, int samples, const std::vector<CsvColumn>& columns,
-                      std::uint16_t* out) {
+                      std::uint16_t* out, std::size_t stride) {
   for (const CsvColumn& column : columns) {
-    for (int sample = 0; sample < samples; ++sample) {
-      *out++ = CountAt(log, ValueIndex(sample, column.position, column.channel));
-    }
+    FillCountColumn(log, samples, column, out);
+    out += stride;
   }
 }
 
-std::string RateText(double rate) {
-  // The shortest text that reads back as the double: the rate the caller wrote, as a rate's text.
+FrameRate FrameRateOf(double rate) {
   char text[32];
-  const std::to_chars_result result = std::to_chars(text, text + sizeof text, rate);
-  return {text, result.ptr};
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, rate);
+  const std::string_view shortest(text, static_cast<std::size_t>(written.ptr - text));
+  return {rate, RateFromText(shortest).value_or(SampleRate{1, 0, rate})};
 }
 
 std::string CheckRate(double rate) {
   if (!std::isfinite(rate) || rate <= 0) {
     return "the rate must be a number above 0";
   }
-  return RateProblem(RateText(rate));
+  char text[32];
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, rate);
+  return RateProblem(std::string_view(text, static_cast<std::size_t>(written.ptr - text)));
 }
 
 void FillSeconds(int samples, double rate, double* out) {
@@ -73,18 +70,16 @@ void FillSeconds(int samples, double rate, double* out) {
   }
 }
 
-bool FillNanoseconds(int samples, double rate, std::int64_t startSeconds, std::int64_t* out) {
-  const std::optional<SampleRate> exact = RateFromText(RateText(rate));
-  if (!exact) {
-    return false;
-  }
+void FillNanoseconds(int samples, const SampleRate& rate, std::optional<std::int64_t> startSeconds,
+                     std::int64_t* out) {
   const auto count = static_cast<std::size_t>(samples);
-  std::vector<std::int64_t> times(count);
-  std::vector<std::uint8_t> present(count);
-  FillSampleTimes(startSeconds, *exact, 9, times, present);
-  if (std::find(present.begin(), present.end(), 0) != present.end()) {
-    return false;
+  if (!startSeconds) {
+    std::fill_n(out, count, kNoTime);
+    return;
   }
-  std::copy(times.begin(), times.end(), out);
-  return true;
+  std::vector<std::uint8_t> present(count);
+  FillSampleTimes(*startSeconds, rate, 9, std::span<std::int64_t>(out, count), present);
+  for (std::size_t sample = 0; sample < count; ++sample) {
+    out[sample] = present[sample] != 0 ? out[sample] : kNoTime;
+  }
 }
