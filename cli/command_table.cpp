@@ -9,6 +9,7 @@
 #include "cli/plot.h"
 #include "cli/sync.h"
 #include "core/channel_names.h"
+#include "core/sample_time.h"
 #include "formats/compressed_stream.h"
 #include "formats/format_table.h"
 
@@ -109,7 +110,12 @@ void AddOptions(CLI::App& app, ConvertOptions& options) {
                  "samples per second: a time column, sample / HZ (CSV: time_s; Parquet: time_s "
                  "and time; NetCDF: time)")
       ->type_name("HZ")
-      ->check(RateProblem);
+      ->check([](const std::string& text) { return RateProblem(text); });
+  app.add_option("--time-unit", options.timeUnit,
+                 "Parquet's time in microseconds (the default, read by every reader) or "
+                 "nanoseconds (for rates above 1 MHz; Spark reads none)")
+      ->type_name("us|ns")
+      ->check(CLI::IsMember({"us", "ns"}).description(""));
   app.add_flag("--decimal-comma", options.decimalComma,
                "';' between the CSV's fields and ',' as the decimal mark");
   app.add_flag("--no-header", options.noHeader, "no header line in the CSV");
@@ -161,7 +167,7 @@ void AddOptions(CLI::App& app, PlotOptions& options) {
   app.add_option("--rate", options.rate,
                  "samples per second: the x axis in seconds from the start, not in samples")
       ->type_name("HZ")
-      ->check(RateProblem);
+      ->check([](const std::string& text) { return RateProblem(text); });
   app.add_flag("--index", options.index,
                "DIR/index.html as well: a row a log with its flags and sheet, failed logs too");
   app.footer(
@@ -192,7 +198,7 @@ void AddOptions(CLI::App& app, SyncOptions& options) {
   app.add_option("--rate", options.rate,
                  "samples per second: the time columns, time_s and time (a new dataset's)")
       ->type_name("HZ")
-      ->check(RateProblem);
+      ->check([](const std::string& text) { return RateProblem(text); });
   app.add_option("--compression", options.compression, FormatCompressionHelp())->type_name("CODEC");
   app.add_flag("--partial", options.partial,
                "convert the whole samples of a log of another size than 2,880,000 bytes");
@@ -202,7 +208,7 @@ void AddOptions(CLI::App& app, SyncOptions& options) {
       ->type_name("SECONDS")
       ->check([](const std::string& text) {
         // Decimal seconds, as --rate's grammar; 0 is allowed: then nothing waits.
-        return text == "0" || ParseRate(text) > 0
+        return text == "0" || RateFromText(text).has_value()
                    ? std::string()
                    : "the seconds must be a number, 0 or above, not '" + text + "'";
       });

@@ -14,6 +14,7 @@
 #include "core/log_layout.h"
 #include "core/log_name.h"
 #include "core/log_start.h"
+#include "core/sample_time.h"
 #include "dataset/catalog_parquet.h"
 #include "dataset/dataset_layout.h"
 #include "dataset/sync_catalog.h"
@@ -345,6 +346,10 @@ bool ReadCatalog(const TezString& dataset, SyncCatalog& catalog) {
   return !in.bad() && ReadCatalogText(text, catalog);
 }
 
+double RatePerSecond(const std::string& text) {
+  return RateFromText(text).value_or(SampleRate{}).perSecond;
+}
+
 std::string SchemaText(const DatasetSchema& schema) {
   return "-f " + schema.format +
          (schema.rate.empty() ? " without --rate" : " --rate " + schema.rate) +
@@ -361,8 +366,9 @@ std::string TakeSchema(const SyncOptions& options, bool found, DatasetSchema& sc
     return "";
   }
   const bool otherFormat = !options.format.empty() && options.format != schema.format;
-  const bool otherRate = !options.rate.empty() &&
-                         (schema.rate.empty() || ParseRate(options.rate) != ParseRate(schema.rate));
+  const bool otherRate =
+      !options.rate.empty() &&
+      (schema.rate.empty() || RatePerSecond(options.rate) != RatePerSecond(schema.rate));
   const bool otherRaw = options.raw && !schema.raw;
   if (otherFormat || otherRate || otherRaw) {
     return "the dataset is " + SchemaText(schema) +
@@ -383,7 +389,7 @@ int SyncLocked(SyncCall& call) {
   all.channels = "all";
   settings.columns = ChosenPicks(all);
   settings.raw = call.catalog.schema.raw;
-  settings.rate = call.catalog.schema.rate.empty() ? 0.0 : ParseRate(call.catalog.schema.rate);
+  settings.rate = RatePerSecond(call.catalog.schema.rate);
   settings.rateText = call.catalog.schema.rate;
   settings.compression = options.compression;
   settings.names = ChannelNaming::kPosition;

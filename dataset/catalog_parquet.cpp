@@ -112,12 +112,12 @@ bool MakeFiles(const SyncCatalog& catalog, std::string& logsBytes, std::string& 
     const TezString nativeName = NativeName(name);
     const std::uint16_t id = LogIdFromName(nativeName);
     const std::optional<LogStart> logStart = LogStartFromName(nativeName);
-    const std::optional<std::int64_t> startNs =
-        logStart ? StartNanoseconds(*logStart) : std::nullopt;
+    const bool dated = logStart.has_value();
+    const std::int64_t startMicros = dated ? StartSeconds(*logStart) * 1000000 : 0;
     log.Add(name);
     path.Add(entry.path);
     device.Add(id);
-    start.Add(startNs ? Micros(*startNs) : 0, startNs.has_value());
+    start.Add(startMicros, dated);
     bytes.Add(static_cast<std::int64_t>(entry.bytes));
     mtime.Add(Micros(entry.modified));
     samples.Add(entry.samples);
