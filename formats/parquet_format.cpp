@@ -5,6 +5,7 @@
 #include "batch/output_names.h"
 #include "formats/parquet/log_parquet.h"
 #include "platform/native_text.h"
+#include "text/utf8_text.h"
 
 namespace {
 
@@ -48,11 +49,13 @@ bool PrepareParquetCall(FormatCall& call) {
     auto shared = std::make_unique<ParquetShared>();
     LogParquetFormat& format = shared->format;
     format.raw = settings.raw;
-    format.rate = settings.rate;
     format.names = settings.names;
+    format.logColumn = settings.logColumn;
     if (settings.rate > 0.0) {
       // The command line has taken the text as a rate already.
-      format.decimalRate = DecimalRateFromText(settings.rateText).value_or(DecimalRate{1, 0});
+      format.rate = RateFromText(settings.rateText);
+      format.rateText = settings.rateText;
+      format.timeDigits = settings.timeDigits;
     }
     // The command line takes only the names of this build's codecs; none given, the default.
     format.codec = settings.compression.empty() ? ParquetCodecs().front()
@@ -80,6 +83,7 @@ bool PrepareParquetScratch(const FormatCall& call, FormatScratch& scratch) {
     own->buffers.times.reserve(rows);
     own->buffers.present.reserve(rows);
     own->buffers.codes.reserve(rows * call.settings.columns.size());
+    own->buffers.logCodes.reserve(call.settings.logColumn ? rows : 0);
     own->scratch.page.reserve(rows * sizeof(double) + 64);
     own->scratch.compressed.reserve(rows * sizeof(double) + 64);
     own->scratch.indices.reserve(rows);
@@ -106,8 +110,8 @@ bool WriteParquetOutput(const FormatCall& call, FormatScratch& scratch, const Lo
     LogParquetInput input;
     input.log = log.bytes.data();
     input.samples = log.samples;
-    input.complete = log.size == kLogBytes;
-    input.name = NameBytes(log.name);
+    input.complete = log.complete;
+    input.name = Utf8Replaced(NameBytes(log.name));
     input.id = log.id;
     input.start = log.start;
     input.columns = own.columns;

@@ -457,7 +457,7 @@ std::optional<FrameRate> RateOf(const py::object& rate) {
   if (whole && *whole > 0 && *whole < std::numeric_limits<long long>::max()) {
     // A whole rate is its own decimal, however many digits past a double's.
     frame.perSecond = static_cast<double>(*whole);
-    frame.decimal = DecimalRate{static_cast<std::uint64_t>(*whole), 0};
+    frame.decimal = SampleRate{static_cast<RateDigits>(*whole), 0, frame.perSecond};
     while (frame.decimal.digits % 10 == 0) {
       frame.decimal.digits /= 10;
       ++frame.decimal.exponent;
@@ -522,7 +522,7 @@ py::object ToPandas(const py::object& self, const py::object& module, const py::
   table.attr("insert")(0, "time_s", seconds);
   if (log.held.start) {
     py::array_t<std::int64_t> nanoseconds(samples);
-    FillNanoseconds(samples, rate->decimal, StartNanoseconds(*log.held.start),
+    FillNanoseconds(samples, rate->decimal, StartSeconds(*log.held.start),
                     nanoseconds.mutable_data());
     table.attr("insert")(1, "time", nanoseconds.attr("view")("datetime64[ns]"));
   }
