@@ -7,6 +7,7 @@
 #include "core/log_layout.h"
 #include "core/log_name.h"
 #include "core/log_start.h"
+#include "inspect/device_baseline.h"
 #include "inspect/info_report.h"
 #include "log/inspected_log.h"
 #include "platform/native_text.h"
@@ -22,6 +23,12 @@ struct Inspection {
   bool sparklines = false;
   bool anyPrinted = false;  // by the printer, in the logs' order
   bool outputFailed = false;
+};
+
+// A log's report waits for the call's end: its channels are judged against the other logs'.
+struct Described {
+  LogInfo info;
+  LogChannels channels;
 };
 
 LogOutcome Report(const Inspection& inspection, BatchLog& batchLog) {
@@ -48,25 +55,44 @@ LogOutcome Report(const Inspection& inspection, BatchLog& batchLog) {
                    std::span<const std::uint8_t>(buffer).first(
                        static_cast<std::size_t>(log.samples) * kSampleBytes),
                    inspection.picks, inspection.sparklines);
-  outcome.kept = inspection.options.json ? InfoJsonLine(info) : InfoTable(info);
+  Described described;
+  described.channels = ChannelsOfInfo(info, DeviceOfLog(logName));
+  described.info = std::move(info);
+  outcome.kept = std::move(described);
   return outcome;
 }
 
-// Prints a log's report in its turn.
-void Print(Inspection& inspection, Reporter& reporter, LogOutcome& outcome) {
-  if (outcome.result != LogResult::kDone) {
-    return;
+// Prints the reports in the logs' order, each log's channels judged against its device's logs.
+void PrintAll(Inspection& inspection, BatchEnd& end) {
+  std::vector<LogChannels> read;
+  for (const LogRecord& record : end.records) {
+    if (const auto* described = std::any_cast<Described>(&record.outcome.kept)) {
+      read.push_back(described->channels);
+    }
   }
-  std::string due;
-  // A blank line between tables; JSON Lines have none.
-  if (inspection.anyPrinted && !inspection.options.json) {
-    due += '\n';
-  }
-  due += std::any_cast<std::string&>(outcome.kept);
-  inspection.anyPrinted = true;
-  if (!inspection.outputFailed && !WriteStandardOutput(due)) {
-    inspection.outputFailed = true;
-    ReportFailure(reporter, "standard output", "cannot be written");
+  const std::vector<DeviceBaseline> baselines = DeviceBaselines(read);
+  for (const LogRecord& record : end.records) {
+    const auto* described = std::any_cast<Described>(&record.outcome.kept);
+    if (described == nullptr) {
+      continue;
+    }
+    LogInfo info = described->info;
+    const std::vector<ChannelJudgement> judgements =
+        JudgeChannels(described->channels, BaselineOf(baselines, described->channels.device));
+    for (std::size_t c = 0; c < info.channels.size() && c < judgements.size(); ++c) {
+      info.channels[c].judgement = judgements[c];
+    }
+    std::string due;
+    // A blank line between tables; JSON Lines have none.
+    if (inspection.anyPrinted && !inspection.options.json) {
+      due += '\n';
+    }
+    due += inspection.options.json ? InfoJsonLine(info) : InfoTable(info);
+    inspection.anyPrinted = true;
+    if (!inspection.outputFailed && !WriteStandardOutput(due)) {
+      inspection.outputFailed = true;
+      ReportFailure(end.reporter, "standard output", "cannot be written");
+    }
   }
 }
 
@@ -81,8 +107,6 @@ int RunInfo(const InfoOptions& options) {
   command.hideProgress = OutputIsTerminal();
   command.noMemoryForLog = "no memory for its report";
   command.workOnLog = [&inspection](BatchLog& log) { return Report(inspection, log); };
-  command.inOrder = [&inspection](std::size_t, LogOutcome& outcome, Reporter& reporter) {
-    Print(inspection, reporter, outcome);
-  };
+  command.atEnd = [&inspection](BatchEnd& end) { PrintAll(inspection, end); };
   return RunBatch(command);
 }

@@ -125,6 +125,13 @@ TEST(InfoCommand, JsonFiguresOfKnownChannels) {
     SCOPED_TRACE(e.log);
     const nlohmann::json json = nlohmann::json::parse(lines[i]);
     EXPECT_EQ(json.size(), 8U);
+    // Each log the one of its device: no baseline, only counts above 4,095 and spikes flagged.
+    const std::map<int, std::string> flags =
+        i == 0 ? std::map<int, std::string>{{2, "counts above 4,095 (60 samples)"},
+                                            {4, "counts above 4,095 (60,000 samples)"}}
+               : std::map<int, std::string>{
+                     {2, "counts above 4,095 (1 sample); spike to 7326.01 at sample 0"},
+                     {4, "counts above 4,095 (100 samples)"}};
     EXPECT_EQ(json.at("log"), e.log);
     EXPECT_EQ(json.at("path"), e.path);
     EXPECT_EQ(json.at("bytes"), e.bytes);
@@ -138,7 +145,7 @@ TEST(InfoCommand, JsonFiguresOfKnownChannels) {
       SCOPED_TRACE(v);
       const nlohmann::json& channel = channels[static_cast<std::size_t>(v)];
       const Figures figures = FiguresOf(e.samples, v);
-      EXPECT_EQ(channel.size(), 8U);
+      EXPECT_EQ(channel.size(), 10U);
       EXPECT_EQ(channel.at("module"), e.firstModule + v / 12);
       EXPECT_EQ(channel.at("channel"), v % 12);
       EXPECT_EQ(channel.at("min").get<float>(), EngineeringValue(figures.minCount));
@@ -154,6 +161,8 @@ TEST(InfoCommand, JsonFiguresOfKnownChannels) {
       EXPECT_NEAR(channel.at("std").get<double>(), figures.std, 1e-12 + 1e-15 * figures.mean);
       EXPECT_EQ(channel.at("above_12_bits"), figures.above);
       EXPECT_EQ(channel.at("constant"), figures.minCount == figures.maxCount);
+      EXPECT_EQ(channel.at("expected_constant"), false);
+      EXPECT_EQ(channel.at("flag"), flags.contains(v) ? nlohmann::json(flags.at(v)) : nullptr);
     }
   }
 }
@@ -179,6 +188,7 @@ TEST(InfoCommand, TheTableOfAFixedExample) {
                   Fixed(f.std).c_str(), f.above, f.minCount == f.maxCount ? "yes" : "no");
     expected += row;
   }
+  expected += "flag     module 0 ch 2: counts above 4,095 (60 samples)\n";
   EXPECT_EQ(run.output, expected);
 }
 
@@ -337,31 +347,37 @@ TEST(PlotCommand, TheIndexHasARowForEveryLogInTheirOrderWhateverTheJobs) {
     }
     EXPECT_EQ(page, index) << "the same page whatever -j";
   }
-  // The rows in the list's order, each with its facts and flags, the failed ones with why.
-  const char* const rows[] = {
-      "<h2>logs/vemo00_20140302103951.txt</h2>",
-      "start 2014-03-02 10:39:51",
-      "2,880,000 bytes, 60,000 samples, complete",
+  // The logs with flags first, by device and day, each with its flags or why it failed; then
+  // every log by device. Each log is its device's only one: no baseline to judge constants by.
+  const char* const texts[] = {
+      "<h1>5 logs, 4 with flags</h1>",
+      "<h3>device 00</h3>",
+      "<h4>2014-03-02</h4>",
+      "<a href=\"vemo00_20140302103951.svg\">logs/vemo00_20140302103951.txt</a>",
+      "module 0 ch 2: counts above 4,095 (60 samples)",
+      "module 0 ch 4: counts above 4,095 (60,000 samples)",
+      "<h3>device 01</h3>",
+      "<h4>day unknown</h4>",
+      ">logs/vemo01_short.txt</a>",
+      "short: 1,000 of 60,000 samples",
+      "<h3>device 02</h3>",
+      "logs/vemo02_tiny.txt<ul><li class=\"fault\">failed: its size is 47 bytes, less than one "
+      "sample (48 bytes)",
+      "<h3>logs of no device</h3>",
+      "logs/missing.txt<ul><li class=\"fault\">failed: No such file or directory",
+      "<h2>All logs</h2>",
+      "<summary>device 00: 1 log, 1 with flags</summary>",
+      "1 full log: too few for a baseline (3 needed)",
       "constant: module 0 ch 1 at 100.00, module 0 ch 3 at 249.94, module 0 ch 4 at 8001.83",
-      "counts above 4,095: module 0 ch 2 (60 samples), module 0 ch 4 (60,000 samples)",
-      "<a href=\"vemo00_20140302103951.svg\"><img src=\"vemo00_20140302103951.svg\"",
-      "<h2>logs/vemo01_short.txt</h2>",
-      "48,000 bytes, 1,000 samples, incomplete",
-      "incomplete: 48,000 bytes, not 2,880,000",
-      "<h2>logs/vemo02_tiny.txt</h2>",
-      "failed: its size is 47 bytes, less than one sample (48 bytes)",
-      "<h2>logs/vemo03_&lt;b&gt;&amp;.txt</h2>",
-      "<a href=\"vemo03_%3Cb%3E%26.svg\">",
-      "<h2>logs/missing.txt</h2>",
-      "failed: No such file or directory",
+      "<summary>device 03: 1 log, 0 with flags</summary>",
+      "<a href=\"vemo03_%3Cb%3E%26.svg\">logs/vemo03_&lt;b&gt;&amp;.txt</a>",
   };
   std::size_t at = 0;
-  for (const char* row : rows) {
-    const std::size_t found = index.find(row, at);
-    EXPECT_NE(found, std::string::npos) << row;
+  for (const char* text : texts) {
+    const std::size_t found = index.find(text, at);
+    EXPECT_NE(found, std::string::npos) << text;
     at = found == std::string::npos ? at : found;
   }
-  EXPECT_NE(index.find("<h1>5 logs</h1>"), std::string::npos);
   EXPECT_EQ(NamesIn(dir.path / "out"),
             (std::set<std::string>{"index.html", "vemo00_20140302103951.svg", "vemo01_short.svg",
                                    "vemo03_<b>&.svg"}));
@@ -398,17 +414,19 @@ TEST(PlotCommand, ALogTakenOutBeforeTheBatchStillHasItsRowAndTheIndexCountsAsAFi
   EXPECT_EQ(lines[1].substr(0, summary.size()), summary) << lines[1];
   EXPECT_EQ(lines[1].substr(lines[1].size() - 10), "; 1 failed") << lines[1];
   const std::string index = ReadBytes(dir.path / "out/index.html");
-  EXPECT_NE(index.find("<h1>3 logs</h1>"), std::string::npos);
   std::size_t at = 0;
-  const std::string rows[] = {
-      "<h2>a/vemo05_x.txt</h2>",
-      "<h2>b/vemo05_x.txt</h2>",
-      "failed: " + clash,
-      "<h2>" + std::string(kLogName) + "</h2>",
+  const std::string texts[] = {
+      "<h1>3 logs, 1 with flags</h1>",
+      "<h3>device 05</h3>",
+      "b/vemo05_x.txt<ul><li class=\"fault\">failed: " + clash,
+      "<h2>All logs</h2>",
+      ">" + std::string(kLogName) + "</a>",
+      "<a href=\"vemo05_x.svg\">a/vemo05_x.txt</a>",
+      "b/vemo05_x.txt <span class=\"fault\">1 flag</span>",
   };
-  for (const std::string& row : rows) {
-    const std::size_t found = index.find(row, at);
-    EXPECT_NE(found, std::string::npos) << row;
+  for (const std::string& text : texts) {
+    const std::size_t found = index.find(text, at);
+    EXPECT_NE(found, std::string::npos) << text;
     at = found == std::string::npos ? at : found;
   }
   EXPECT_EQ(NamesIn(dir.path / "out"),
