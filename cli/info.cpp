@@ -1,7 +1,10 @@
 #include "cli/info.h"
 
 #include <any>
+#include <new>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "batch/batch_runner.h"
 #include "core/log_layout.h"
@@ -62,36 +65,63 @@ LogOutcome Report(const Inspection& inspection, BatchLog& batchLog) {
   return outcome;
 }
 
-// Prints the reports in the logs' order, each log's channels judged against its device's logs.
-void PrintAll(Inspection& inspection, BatchEnd& end) {
-  std::vector<LogChannels> read;
-  for (const LogRecord& record : end.records) {
-    if (const auto* described = std::any_cast<Described>(&record.outcome.kept)) {
-      read.push_back(described->channels);
+// The device baselines of the call's logs; none when there is no memory for them, each log then
+// judged alone.
+std::vector<DeviceBaseline> BaselinesOf(const BatchEnd& end) {
+  try {
+    std::vector<LogChannels> read;
+    for (const LogRecord& record : end.records) {
+      if (const auto* described = std::any_cast<Described>(&record.outcome.kept)) {
+        read.push_back(described->channels);
+      }
+    }
+    return DeviceBaselines(read);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
+// Prints a log's report, judged against `baselines`, in its turn.
+void PrintReport(Inspection& inspection, Reporter& reporter, const Described& described,
+                 std::span<const DeviceBaseline> baselines) {
+  LogInfo info = described.info;
+  const DeviceBaseline* baseline = BaselineOf(baselines, described.channels.device);
+  if (baseline != nullptr) {
+    const std::vector<ChannelJudgement> judgements = JudgeChannels(described.channels, baseline);
+    for (std::size_t c = 0; c < info.channels.size() && c < judgements.size(); ++c) {
+      info.channels[c].judgement = judgements[c];
     }
   }
-  const std::vector<DeviceBaseline> baselines = DeviceBaselines(read);
+  std::string due;
+  // A blank line between tables; JSON Lines have none.
+  if (inspection.anyPrinted && !inspection.options.json) {
+    due += '\n';
+  }
+  due += inspection.options.json ? InfoJsonLine(info) : InfoTable(info);
+  inspection.anyPrinted = true;
+  if (!inspection.outputFailed && !WriteStandardOutput(due)) {
+    inspection.outputFailed = true;
+    ReportFailure(reporter, "standard output", "cannot be written");
+  }
+}
+
+// Prints the reports in the logs' order, each log's channels judged against its device's logs; a
+// want of memory fails the log concerned.
+void PrintAll(Inspection& inspection, BatchEnd& end, const char* noMemoryForLog) {
+  const std::vector<DeviceBaseline> baselines = BaselinesOf(end);
   for (const LogRecord& record : end.records) {
     const auto* described = std::any_cast<Described>(&record.outcome.kept);
     if (described == nullptr) {
       continue;
     }
-    LogInfo info = described->info;
-    const std::vector<ChannelJudgement> judgements =
-        JudgeChannels(described->channels, BaselineOf(baselines, described->channels.device));
-    for (std::size_t c = 0; c < info.channels.size() && c < judgements.size(); ++c) {
-      info.channels[c].judgement = judgements[c];
-    }
-    std::string due;
-    // A blank line between tables; JSON Lines have none.
-    if (inspection.anyPrinted && !inspection.options.json) {
-      due += '\n';
-    }
-    due += inspection.options.json ? InfoJsonLine(info) : InfoTable(info);
-    inspection.anyPrinted = true;
-    if (!inspection.outputFailed && !WriteStandardOutput(due)) {
-      inspection.outputFailed = true;
-      ReportFailure(end.reporter, "standard output", "cannot be written");
+    try {
+      PrintReport(inspection, end.reporter, *described, baselines);
+    } catch (const std::bad_alloc&) {
+      try {
+        ReportFailure(end.reporter, NameBytes(record.entry.path), noMemoryForLog);
+      } catch (const std::bad_alloc&) {
+        ReportFailure(end.reporter, "a log", noMemoryForLog);
+      }
     }
   }
 }
@@ -107,6 +137,8 @@ int RunInfo(const InfoOptions& options) {
   command.hideProgress = OutputIsTerminal();
   command.noMemoryForLog = "no memory for its report";
   command.workOnLog = [&inspection](BatchLog& log) { return Report(inspection, log); };
-  command.atEnd = [&inspection](BatchEnd& end) { PrintAll(inspection, end); };
+  command.atEnd = [&inspection, &command](BatchEnd& end) {
+    PrintAll(inspection, end, command.noMemoryForLog);
+  };
   return RunBatch(command);
 }

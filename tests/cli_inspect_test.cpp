@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@
 #include "tests/support/log_fixture.h"
 #include "tests/support/program_run.h"
 #include "tests/support/svg_render.h"
+#include "tools/log_tool_options.h"
+#include "tools/sample_signals.h"
 
 namespace {
 
@@ -516,6 +520,186 @@ TEST(PlotCommand, NamesEscapedAndEarlierSheetsAreNoLogs) {
 
 // One folder holds logs and every command's outputs: no output is read back as a log, whichever
 // command made it, and a log linked under a second name is a log of its own.
+// A folder of sample logs made with make_sample_log's options, and what the page and info say of
+// it: each flagged log's flags, and each device's channels constant as expected.
+struct FolderCase {
+  const char* what;
+  std::vector<std::vector<std::string>> logs;  // make_sample_log's arguments, --name first
+  std::map<std::string, std::set<std::string>> flagged;  // by the log's path
+  std::map<int, std::string> expected;  // by device: its baseline's line on the page
+};
+
+const FolderCase kFolders[] = {
+    {"one device, a channel going dead in one log",
+     {{"--name", "logs/vemo03_20140302100000.txt", "--module", "3"},
+      {"--name", "logs/vemo03_20140302110000.txt", "--module", "3", "--dead", "0:3"},
+      {"--name", "logs/vemo03_20140302120000.txt", "--module", "3", "--seed", "2"},
+      {"--name", "logs/vemo03_20140303090000.txt", "--module", "3", "--seed", "3"}},
+     {{"logs/vemo03_20140302110000.txt", {"module 3 ch 3: went constant at 0.00"}}},
+     {{3,
+       "baseline of 4 full logs; constant as expected: module 3 ch 6 at 100.00, module 4 ch 6 "
+       "at 0.00, module 4 ch 7 at 500.00"}}},
+    {"two devices with different unused channels, one in use in a log",
+     {{"--name", "logs/vemo01_20140302100000.txt", "--module", "1", "--dead", "0:3"},
+      {"--name", "logs/vemo02_20140302100000.txt", "--module", "2", "--dead", "0:5"},
+      {"--name", "logs/vemo01_20140302110000.txt", "--module", "1", "--dead", "0:3"},
+      {"--name", "logs/vemo02_20140302110000.txt", "--module", "2", "--dead", "0:5"},
+      {"--name", "logs/vemo01_20140302120000.txt", "--module", "1", "--dead", "0:3", "--live",
+       "0:3"},
+      {"--name", "logs/vemo02_20140302120000.txt", "--module", "2", "--dead", "0:5"}},
+     {{"logs/vemo01_20140302120000.txt", {"module 1 ch 3: came alive"}}},
+     {{1,
+       "baseline of 3 full logs; constant as expected: module 1 ch 3 at 0.00, module 1 ch 6 at "
+       "100.00, module 2 ch 6 at 0.00, module 2 ch 7 at 500.00"},
+      {2,
+       "baseline of 3 full logs; constant as expected: module 2 ch 5 at 0.00, module 2 ch 6 at "
+       "100.00, module 3 ch 6 at 0.00, module 3 ch 7 at 500.00"}}},
+    {"short and long logs, a spike, a stuck channel and counts above 4,095",
+     {{"--name", "logs/vemo05_20140302100000.txt", "--module", "5", "--spike", "1:2:30000"},
+      {"--name", "logs/vemo05_20140302110000.txt", "--module", "5", "--short"},
+      {"--name", "logs/vemo05_20140302120000.txt", "--module", "5", "--stuck", "1:5:2000"},
+      {"--name", "logs/vemo05_20140302130000.txt", "--module", "5", "--long"},
+      {"--name", "logs/vemo05_20140302140000.txt", "--module", "5", "--over", "0:1"}},
+     {{"logs/vemo05_20140302100000.txt", {"module 6 ch 2: spike to 500.00 at sample 30,000"}},
+      {"logs/vemo05_20140302110000.txt", {"short: 1,000 of 60,000 samples"}},
+      {"logs/vemo05_20140302120000.txt", {"module 6 ch 5: stuck at 244.20"}},
+      {"logs/vemo05_20140302130000.txt", {"long: 61,200 samples, 60,000 drawn"}},
+      {"logs/vemo05_20140302140000.txt", {"module 5 ch 1: counts above 4,095 (60 samples)"}}},
+     {{5,
+       "baseline of 4 full logs; constant as expected: module 5 ch 6 at 100.00, module 6 ch 6 "
+       "at 0.00, module 6 ch 7 at 500.00"}}},
+    {"a device with one log only, a channel dead in it",
+     {{"--name", "logs/vemo09_20140302100000.txt", "--module", "9", "--dead", "0:0"}},
+     {},
+     {{9,
+       "1 full log: too few for a baseline (3 needed); its channels' constancy is not "
+       "judged"}}},
+};
+
+// The flags of each flagged log in the page's first section, by the log's path.
+std::map<std::string, std::set<std::string>> FlaggedOnPage(const std::string& page) {
+  std::map<std::string, std::set<std::string>> flagged;
+  const std::size_t end = page.find("<h2>All logs</h2>");
+  const std::string section = page.substr(0, end);
+  for (std::size_t at = section.find("<ul class=\"logs\">"); at != std::string::npos;) {
+    at = section.find("<li>", at);
+    if (at == std::string::npos) {
+      break;
+    }
+    const std::size_t nameEnd = section.find("</a>", at);
+    const std::string name =
+        section.substr(section.rfind('>', nameEnd) + 1, nameEnd - section.rfind('>', nameEnd) - 1);
+    const std::size_t listEnd = section.find("</ul>", nameEnd);
+    std::set<std::string>& flags = flagged[name];
+    for (std::size_t flag = section.find("<li class=", nameEnd); flag < listEnd;
+         flag = section.find("<li class=", flag + 1)) {
+      const std::size_t text = section.find('>', flag) + 1;
+      flags.insert(section.substr(text, section.find("</li>", text) - text));
+    }
+    at = listEnd;
+  }
+  return flagged;
+}
+
+TEST(PlotCommand, EachChannelJudgedAgainstItsDevicesOtherLogsOnThePageAndInInfo) {
+  const bool chromium = ChromiumFound();
+  if (!chromium && !ChromiumMissingMaySkip()) {
+    FAIL() << "chromium is not installed (apt-get install chromium)";
+  }
+  for (const FolderCase& folder : kFolders) {
+    SCOPED_TRACE(folder.what);
+    const ScratchDirectory dir;
+    for (const std::vector<std::string>& arguments : folder.logs) {
+      LogToolOptions options;
+      ASSERT_EQ(ParseLogToolOptions(arguments, options), "");
+      Put(dir.path / options.name, SampleLogBytes(options.samples, options.seed, options.faults));
+    }
+    const ProgramResult plot = RunCommand(dir.path, "plot", {"-q", "--index", "-o", "out", "logs"});
+    ASSERT_EQ(plot.exitCode, 0) << plot.errors;
+    std::string page = ReadBytes(dir.path / "out/index.html");
+    if (chromium) {
+      std::string problem;
+      const std::optional<PageView> view =
+          OpenInChromium(dir.path / "out/index.html", 1280, 900, dir.path, &problem);
+      ASSERT_TRUE(view) << problem;
+      EXPECT_EQ(view->console, "");
+      page = view->dom;
+    }
+    EXPECT_EQ(FlaggedOnPage(page), folder.flagged);
+    for (const auto& [device, line] : folder.expected) {
+      EXPECT_NE(page.find("<p class=\"baseline\">" + line + "</p>"), std::string::npos) << line;
+    }
+    // info says the same of each channel: the page's flags but the lengths, and which constants
+    // are expected.
+    const ProgramResult info = RunCommand(dir.path, "info", {"-q", "--json", "logs"});
+    ASSERT_EQ(info.exitCode, 0) << info.errors;
+    std::map<std::string, std::set<std::string>> infoFlags;
+    std::map<int, std::string> infoExpected;
+    for (const std::string& line : Lines(info.output)) {
+      const nlohmann::json json = nlohmann::json::parse(line);
+      std::string constants;
+      for (const nlohmann::json& channel : json.at("channels")) {
+        const std::string name = "module " + std::to_string(channel.at("module").get<int>()) +
+                                 " ch " + std::to_string(channel.at("channel").get<int>());
+        if (channel.at("expected_constant").get<bool>()) {
+          EXPECT_TRUE(channel.at("constant").get<bool>()) << name;
+          constants += (constants.empty() ? "" : ", ") + name + " at " +
+                       Fixed(channel.at("min").get<double>());
+        }
+        if (!channel.at("flag").is_null()) {
+          infoFlags[json.at("path")].insert(name + ": " + channel.at("flag").get<std::string>());
+        }
+      }
+      // The device's first log, which none of the folders has at fault.
+      if (!constants.empty()) {
+        infoExpected.emplace(json.at("first_module").get<int>(), constants);
+      }
+    }
+    std::map<std::string, std::set<std::string>> channelFlags;
+    for (const auto& [log, flags] : folder.flagged) {
+      for (const std::string& flag : flags) {
+        if (!flag.starts_with("short: ") && !flag.starts_with("long: ")) {
+          channelFlags[log].insert(flag);
+        }
+      }
+    }
+    EXPECT_EQ(infoFlags, channelFlags);
+    for (const auto& [device, line] : folder.expected) {
+      const std::size_t list = line.find("as expected: ");
+      EXPECT_EQ(infoExpected[device], list == std::string::npos ? "" : line.substr(list + 13))
+          << device;
+    }
+  }
+}
+
+TEST(PlotCommand, UpdateDrawsOnlyTheSheetsMissingOrOlderThanTheirLogsAndThePageListsAll) {
+  const ScratchDirectory dir;
+  const char* const logs[] = {"logs/vemo01_20140302100000.txt", "logs/vemo01_20140302110000.txt",
+                              "logs/vemo01_20140302120000.txt"};
+  for (const char* log : logs) {
+    Put(dir.path / log, ConstantLog(7, 100));
+  }
+  ASSERT_EQ(RunCommand(dir.path, "plot", {"-q", "-o", "out", "logs"}).exitCode, 0);
+  // The first sheet is older than its log, the second missing, the third up to date.
+  const fs::path first = dir.path / "out/vemo01_20140302100000.svg";
+  const fs::path third = dir.path / "out/vemo01_20140302120000.svg";
+  fs::last_write_time(first, fs::last_write_time(dir.path / logs[0]) - std::chrono::hours(1));
+  fs::remove(dir.path / "out/vemo01_20140302110000.svg");
+  Put(third, "kept");
+  const ProgramResult run =
+      RunCommand(dir.path, "plot", {"--update", "--partial", "--index", "-o", "out", "logs"});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find("plotted 2 logs"), std::string::npos) << run.errors;
+  EXPECT_NE(ReadBytes(first), "kept");
+  EXPECT_TRUE(fs::exists(dir.path / "out/vemo01_20140302110000.svg"));
+  EXPECT_EQ(ReadBytes(third), "kept");
+  const std::string page = ReadBytes(dir.path / "out/index.html");
+  for (const char* log : logs) {
+    EXPECT_NE(page.find(std::string(">") + log + "</a>"), std::string::npos) << log;
+  }
+  EXPECT_NE(page.find("<summary>device 01: 3 logs, 3 with flags</summary>"), std::string::npos);
+}
+
 TEST(AllCommands, OutputsBesideTheLogsAreNoLogsAndALinkIsALogOfItsOwn) {
   const ScratchDirectory dir;
   Put(dir.path / "mix/vemo01_a.txt", ConstantLog(5));
