@@ -53,11 +53,13 @@ bool EndsWith(const TezString& name, const char* ending) {
          std::equal(ending, ending + length, name.end() - static_cast<std::ptrdiff_t>(length));
 }
 
+// A device names its logs "vemo", two digits, and ends them in ".txt": an index, notes, or a
+// copy (".txt.bak", ".txt.part") is no log.
 bool IsLogFileName(const TezString& name) {
   static constexpr TezChar kPrefix[] = {'v', 'e', 'm', 'o'};
-  return name.size() >= 4 && std::equal(kPrefix, kPrefix + 4, name.begin()) &&
-         !EndsWith(name, ".csv") && !EndsWith(name, ".csv.gz") && !EndsWith(name, ".csv.zst") &&
-         !EndsWith(name, ".svg") && !EndsWith(name, ".parquet") && !EndsWith(name, ".nc");
+  const auto digit = [](TezChar c) { return c >= '0' && c <= '9'; };
+  return name.size() >= 10 && std::equal(kPrefix, kPrefix + 4, name.begin()) && digit(name[4]) &&
+         digit(name[5]) && EndsWith(name, ".txt");
 }
 
 void AddDirectory(Listing& listing, const TezString& path) {

@@ -1,10 +1,10 @@
 // The list of logs a command works on, from its LOG arguments and its --files-from list: a
-// directory stands for the regular files directly in it whose names begin with "vemo", in name
-// order, except those ending in ".csv", ".csv.gz", ".csv.zst", ".nc", ".parquet" or ".svg" (this
-// program's own outputs, which no log is named like), as --include and --exclude leave them (see
-// name_filter.h); a file named itself is taken whatever its name. One file under one name is in
-// the list once, however its path is written; under another name (a hard link, a symbolic link)
-// it is a log of its own. Only the names are held, so that the list of 10,000 logs is small.
+// directory stands for the regular files directly in it named as a device names its logs, "vemo",
+// two digits, any text and ".txt" ("vemo07_20140302103951.txt"), in name order, as --include and
+// --exclude leave them (see name_filter.h); a file named itself is taken whatever its name. One
+// file under one name is in the list once, however its path is written; under another name (a
+// hard link, a symbolic link) it is a log of its own. Only the names are held, so that the list of
+// 10,000 logs is small.
 #pragma once
 
 #include <functional>

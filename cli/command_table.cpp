@@ -7,6 +7,8 @@
 #include "cli/convert.h"
 #include "cli/info.h"
 #include "cli/plot.h"
+#include "core/channel_names.h"
+#include "core/sample_time.h"
 #include "formats/compressed_stream.h"
 #include "formats/format_table.h"
 
@@ -20,7 +22,7 @@ namespace {
 void AddLogOptions(CLI::App& app, LogOptions& options,
                    const char* quietHelp = "no progress display and no summary") {
   app.add_option("LOG", options.logs,
-                 "a log, or a directory: its files whose names begin with \"vemo\"")
+                 "a log, or a directory: its logs, the files named vemoNN*.txt")
       ->type_name("");
   app.add_option_function<std::string>(
          "--files-from",
@@ -97,10 +99,23 @@ void AddOptions(CLI::App& app, ConvertOptions& options) {
                  "samples per second: a time column, sample / HZ (CSV: time_s; Parquet: time_s "
                  "and time; NetCDF: time)")
       ->type_name("HZ")
-      ->check(RateProblem);
+      ->check([](const std::string& text) { return RateProblem(text); });
+  app.add_option("--time-unit", options.timeUnit,
+                 "Parquet's time in microseconds (the default, read by every reader) or "
+                 "nanoseconds (for rates above 1 MHz; Spark reads none)")
+      ->type_name("us|ns")
+      ->check(CLI::IsMember({"us", "ns"}).description(""));
   app.add_flag("--decimal-comma", options.decimalComma,
                "';' between the CSV's fields and ',' as the decimal mark");
   app.add_flag("--no-header", options.noHeader, "no header line in the CSV");
+  app.add_option("--names", options.names,
+                 "the channels' columns named module<M>_ch<C>, M the module's own number (the "
+                 "default), or m<P>_ch<C>, P its place in the log as -m, the same for every device")
+      ->type_name(ChannelNamingNames())
+      ->check([](const std::string& name) {
+        return ChannelNamingNamed(name) ? std::string()
+                                        : "'" + name + "' is not module or position";
+      });
   app.add_option("--compression", options.compression, FormatCompressionHelp())->type_name("CODEC");
   AddOutputDirectoryOption(app, options.outputDirectory);
   app.add_flag("--skip-existing", options.skipExisting,
@@ -141,7 +156,7 @@ void AddOptions(CLI::App& app, PlotOptions& options) {
   app.add_option("--rate", options.rate,
                  "samples per second: the x axis in seconds from the start, not in samples")
       ->type_name("HZ")
-      ->check(RateProblem);
+      ->check([](const std::string& text) { return RateProblem(text); });
   app.add_flag("--index", options.index,
                "DIR/index.html as well: the logs with flags first, by device and day, then every "
                "log, each a link to its sheet");

@@ -1,7 +1,9 @@
 // A Parquet file of one row group from columns held in memory: each column chunk one data page
 // (version 1 header), PLAIN, DELTA_BINARY_PACKED where asked or, where it is smaller,
 // dictionary-encoded; statistics in every chunk; the footer's schema, key-value metadata and writer
-// name. The bytes go out in order through a sink, so that the file can go to any output.
+// name. The bytes go out in order through a sink, so that the file can go to any output. The
+// layers each have a file: page_writer (a page), column_writer (a chunk's pages, by type),
+// dictionary, statistics, footer_writer.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +15,9 @@
 #include <variant>
 #include <vector>
 
+#include "formats/parquet/column_chunk.h"
 #include "formats/parquet/parquet_codec.h"
+#include "formats/parquet/thrift_compact.h"
 
 // Physical types, numbered as the format numbers them.
 enum class ParquetType : std::int32_t { kInt32 = 1, kInt64 = 2, kFloat = 4, kDouble = 5 };
@@ -21,8 +25,9 @@ enum class ParquetType : std::int32_t { kInt32 = 1, kInt64 = 2, kFloat = 4, kDou
 // What a column's values mean beyond their physical type.
 enum class ParquetAnnotation {
   kNone,
-  kUint16,               // INT32: INTEGER(16, unsigned), converted type UINT_16
-  kTimestampNanosLocal,  // INT64: TIMESTAMP(NANOS), not adjusted to UTC
+  kUint16,                // INT32: INTEGER(16, unsigned), converted type UINT_16
+  kTimestampMicrosLocal,  // INT64: TIMESTAMP(MICROS), not adjusted to UTC
+  kTimestampNanosLocal,   // INT64: TIMESTAMP(NANOS), not adjusted to UTC
 };
 
 // Values of one physical type, in row order; the alternative must match the column's type.
@@ -65,7 +70,8 @@ struct ParquetFile {
   bool dictionary = true;  // dictionary-encode coded columns where it is smaller than PLAIN
 };
 
-// Buffers and the codec's state, kept between files so that a worker allocates once.
+// Buffers and the codec's state, kept between files: a worker's buffers grow to its largest file
+// and its codec's library state is made once, on its first page.
 struct ParquetScratch {
   std::vector<std::uint8_t> page;
   std::vector<std::uint8_t> compressed;
@@ -73,6 +79,8 @@ struct ParquetScratch {
   std::vector<std::uint16_t> levels;
   std::vector<std::uint16_t> ranks;
   std::vector<std::uint8_t> seen;  // a byte a code, all zero between columns
+  ThriftWriter thrift;             // a page header, then the footer
+  std::vector<ColumnChunk> chunks;
   CodecContext codecContext;
 };
 
