@@ -103,7 +103,7 @@ std::vector<DeviceBaseline> DeviceBaselines(std::span<const LogChannels> logs) {
         }
       }
     }
-    if (baseline.fullLogs >= kBaselineLeastLogs) {
+    if (pattern != nullptr && baseline.fullLogs >= kBaselineLeastLogs) {
       for (std::size_t c = 0; c < pattern->channels.size(); ++c) {
         baseline.channels.push_back(
             BaselineFrom(pattern->channels[c], tallies[c], baseline.fullLogs));

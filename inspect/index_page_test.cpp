@@ -132,10 +132,10 @@ const char* const kTextsInOrder[] = {
     "<h2>All logs</h2>",
     "<summary>device 01: 3 logs, 1 with flags</summary>",
     "baseline of 3 full logs; constant as expected: module 1 ch 6 at 100.00",
-    ">logs/vemo01_20140302103951.txt</a> <span class=\"at\">10:39:51</span> <span "
-    "class=\"ok\">no flags</span>",
-    ">logs/vemo01_20140302110000.txt</a> <span class=\"at\">11:00:00</span> <span "
-    "class=\"fault\">1 flag</span>",
+    (">logs/vemo01_20140302103951.txt</a> <span class=\"at\">10:39:51</span> <span "
+     "class=\"ok\">no flags</span>"),
+    (">logs/vemo01_20140302110000.txt</a> <span class=\"at\">11:00:00</span> <span "
+     "class=\"fault\">1 flag</span>"),
     "<summary>device 02: 1 log, 1 with flags</summary>",
     "1 full log: too few for a baseline (3 needed)",
     "<span class=\"muted\">constant: module 2 ch 6 at 100.00</span>",

@@ -365,8 +365,8 @@ TEST(PlotCommand, TheIndexHasARowForEveryLogInTheirOrderWhateverTheJobs) {
       ">logs/vemo01_short.txt</a>",
       "short: 1,000 of 60,000 samples",
       "<h3>device 02</h3>",
-      "logs/vemo02_tiny.txt<ul><li class=\"fault\">failed: its size is 47 bytes, less than one "
-      "sample (48 bytes)",
+      ("logs/vemo02_tiny.txt<ul><li class=\"fault\">failed: its size is 47 bytes, less than one "
+       "sample (48 bytes)"),
       "<h3>logs of no device</h3>",
       "logs/missing.txt<ul><li class=\"fault\">failed: No such file or directory",
       "<h2>All logs</h2>",
