@@ -85,6 +85,11 @@ bool ExtendOutput(OutputFile& output, std::uint64_t size, std::string& reason) {
   return true;
 }
 
+bool NameOutput(OutputDirectory&, OutputFile&, std::string&) {
+  // Every output here has its temporary name from the start.
+  return true;
+}
+
 bool FinishOutput(OutputDirectory& directory, OutputFile& output, std::string& reason) {
   const auto file = reinterpret_cast<HANDLE>(output.handle);
   output.handle = -1;
