@@ -63,6 +63,7 @@ LogOutcome ConvertLog(const ConvertCall& call, BatchLog& batchLog) {
   }
   log.bytes = worker.log;
   log.size = checked.bytes;
+  log.complete = checked.complete;
   log.samples = checked.samples;
   log.start = LogStartFromName(log.name);
   auto& own = *static_cast<ConvertWorker*>(worker.own.get());

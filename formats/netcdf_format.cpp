@@ -90,7 +90,7 @@ bool WriteNetcdfOutput(const FormatCall& call, FormatScratch& scratch, const Log
     facts.firstModule = log.id;
     facts.start = log.start;
     facts.samples = log.samples;
-    facts.complete = log.size == kLogBytes;
+    facts.complete = log.complete;
     facts.raw = call.settings.raw;
     facts.rate = call.settings.rate;
     facts.source = "tezconv " TEZCONV_VERSION;

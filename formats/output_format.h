@@ -56,7 +56,8 @@ struct FormatScratch {
 // A log read whole, as a writer sees it.
 struct LogToWrite {
   std::span<const std::uint8_t> bytes;  // kLogBytes, zero past the log's own
-  std::uint64_t size = 0;               // the log's bytes
+  std::uint64_t size = 0;               // the log's bytes as read
+  bool complete = false;                // the file is exactly kLogBytes, as info says
   int samples = 0;                      // whole samples, 1 to kSampleCount
   TezString name;                       // the last component of its path
   std::uint16_t id = 0;                 // the first module's number, from the name

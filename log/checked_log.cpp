@@ -49,7 +49,8 @@ bool ReadCheckedLog(const TezString& path, bool partial, std::vector<std::uint8_
   std::memset(buffer.data() + bytes, 0, buffer.size() - bytes);
   log.bytes = bytes;
   log.samples = samples;
-  log.complete = bytes == kLogBytes;
+  // A longer log converted with --partial reads as many bytes as a whole one and is not one.
+  log.complete = bytes == kLogBytes && size == kLogBytes;
   log.identity = file.identity;
   return true;
 }

@@ -13,7 +13,7 @@
 struct CheckedLog {
   std::uint64_t bytes = 0;  // the log's size as read
   int samples = 0;          // whole samples
-  bool complete = false;    // exactly 2,880,000 bytes
+  bool complete = false;    // exactly 2,880,000 bytes, as read and as the file's size
   FileIdentity identity;
 };
 

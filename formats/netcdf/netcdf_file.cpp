@@ -1,6 +1,7 @@
 #include "formats/netcdf/netcdf_file.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -14,6 +15,10 @@
 #include <string_view>
 
 namespace {
+
+// The most bytes that HDF5 adds to a file for its metadata beyond the end it has given the file:
+// by measure, the most that a step of a log's file adds is under half of it.
+constexpr std::uint64_t kMetadataRoom = 64 << 10;
 
 // The description's faults, found before libnetcdf is called.
 std::string DatasetProblem(const NetcdfDataset& dataset) {
@@ -231,8 +236,7 @@ std::span<const unsigned char> PackChunk(const NetcdfValues& values, int level,
                                          NetcdfChunkBuffers& buffers, std::uint32_t& skipped) {
   skipped = 0;
   const std::size_t size = ValueSize(values);
-  const auto bytes = std::visit(
-      [](const auto& v) { return std::as_bytes(v); }, values);
+  const auto bytes = std::visit([](const auto& v) { return std::as_bytes(v); }, values);
   const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
   if (level == 0) {
     return {raw, bytes.size()};
@@ -256,18 +260,31 @@ std::span<const unsigned char> PackChunk(const NetcdfValues& values, int level,
   return {buffers.deflated.data(), length};
 }
 
-// Ends the open `file` after a failure. libnetcdf's abort flushes the file, and a second
-// failure there (the disk still full) makes it dereference a freed file: HDF5's descriptor is
-// pointed at /dev/null first, where every write succeeds, and what is in the output is thrown away
-// by the caller.
-void Drop(const NetcdfLibrary& library, int file, hid_t hdf5) {
-  const int descriptor = Hdf5Descriptor(library, hdf5);
-  const int null = descriptor >= 0 ? open("/dev/null", O_WRONLY | O_CLOEXEC) : -1;
-  if (null >= 0) {
-    dup3(null, descriptor, O_CLOEXEC);
-    close(null);
+// Makes room for `more` bytes past the end HDF5 has given the file so far, and for the metadata
+// still to come, in the file `descriptor`: within the file size limit, their blocks taken on the
+// disk now. Returns 0, or the error (EFBIG, ENOSPC...) that HDF5 would meet writing them: a
+// failed write to the file is one libnetcdf does not survive, for its abort flushes the file again
+// and, that failing too, reports on the HDF5 file that the failed close freed.
+int MakeRoom(const NetcdfLibrary& library, hid_t hdf5, int descriptor, std::uint64_t more) {
+  hsize_t size = 0;
+  if (library.hdf5FileSize(hdf5, &size) < 0) {
+    return EIO;
   }
-  library.abort(file);
+  const std::uint64_t end = size + more + kMetadataRoom;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      end > limit.rlim_cur) {
+    return EFBIG;
+  }
+  // Blocks taken already are kept; a file system that cannot take them ahead is written as it is.
+  int taken = 0;
+  do {
+    taken = fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(end));
+  } while (taken != 0 && errno == EINTR);
+  if (taken != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+    return errno;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -304,7 +321,13 @@ bool WriteNetcdfFile(const NetcdfLibrary& library, const NetcdfDataset& dataset,
   const int written_to = Hdf5Descriptor(library, hdf5);
   if (written_to < 0 || fstat(written_to, &written) != 0 || !SameFile(written, made)) {
     reason = "the NetCDF file opened is not the output made for it";
-    Drop(library, file, hdf5);
+    library.abort(file);
+    return false;
+  }
+  int room = MakeRoom(library, hdf5, descriptor, 0);
+  if (room != 0) {
+    reason = std::string("cannot define the NetCDF file: ") + std::strerror(room);
+    library.abort(file);
     return false;
   }
   std::vector<int> ids;
@@ -312,10 +335,11 @@ bool WriteNetcdfFile(const NetcdfLibrary& library, const NetcdfDataset& dataset,
   status = DefineContents(library, file, dataset, ids);
   if (status != NC_NOERR) {
     reason = "cannot define the NetCDF file: " + Why(library, status, errno);
-    Drop(library, file, hdf5);
+    library.abort(file);
     return false;
   }
-  for (std::size_t i = 0; i < dataset.variables.size(); ++i) {
+  room = MakeRoom(library, hdf5, descriptor, 0);
+  for (std::size_t i = 0; room == 0 && i < dataset.variables.size(); ++i) {
     const NetcdfVariable& variable = dataset.variables[i];
     held.unlock();
     std::uint32_t skipped = 0;
@@ -330,8 +354,12 @@ bool WriteNetcdfFile(const NetcdfLibrary& library, const NetcdfDataset& dataset,
     held.lock();
     if (chunk.empty()) {
       reason = "no memory to deflate the NetCDF variable " + variable.name;
-      Drop(library, file, hdf5);
+      library.abort(file);
       return false;
+    }
+    room = MakeRoom(library, hdf5, descriptor, chunk.size());
+    if (room != 0) {
+      break;
     }
     const hsize_t origin[1] = {0};
     errno = 0;
@@ -346,19 +374,17 @@ bool WriteNetcdfFile(const NetcdfLibrary& library, const NetcdfDataset& dataset,
       library.closeHdf5Dataset(set);
     }
     if (!put) {
-      Drop(library, file, hdf5);
+      library.abort(file);
       return false;
     }
   }
-  // The metadata is written out here, where a failure can still be met: the close would meet it
-  // with no way back.
-  errno = 0;
-  status = library.sync(file);
-  if (status != NC_NOERR) {
-    reason = "cannot write the NetCDF file: " + Why(library, status, errno);
-    Drop(library, file, hdf5);
+  room = room != 0 ? room : MakeRoom(library, hdf5, descriptor, 0);
+  if (room != 0) {
+    reason = std::string("cannot write the NetCDF file: ") + std::strerror(room);
+    library.abort(file);
     return false;
   }
+  // The metadata is written out here.
   errno = 0;
   status = library.close(file);
   if (status != NC_NOERR) {

@@ -2,8 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <netcdf.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <limits>
@@ -118,6 +119,30 @@ TEST(NetcdfFile, ReplacesWhatThePathHeld) {
   EXPECT_LT(std::filesystem::file_size(path), 100000U);
 }
 
+TEST(NetcdfFile, WritesTheDescriptorsFileWhateverItsNameNowLeadsTo) {
+  const ScratchDirectory scratch;
+  const std::filesystem::path made = scratch.path / "x.nc";
+  const std::filesystem::path moved = scratch.path / "moved.nc";
+  const std::filesystem::path victim = scratch.path / "victim";
+  WriteBytes(victim, "not for HDF5");
+  const int file = open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  ASSERT_GE(file, 0);
+  // The name swapped for a link elsewhere between the file's making and its writing.
+  std::filesystem::rename(made, moved);
+  std::filesystem::create_symlink(victim, made);
+  SmallDataset small(1);
+  std::mutex lock;
+  std::string reason;
+  NetcdfChunkBuffers buffers;
+  EXPECT_TRUE(WriteNetcdfFile(LoadedNetcdf(), small.dataset, file, lock, {}, buffers, reason))
+      << reason;
+  close(file);
+  EXPECT_EQ(ReadBytes(victim), "not for HDF5");
+  const ReadFile read = ReadNetcdf(moved.string());
+  ASSERT_TRUE(read.opened) << read.error;
+  EXPECT_EQ(read.variables.size(), 4U);
+}
+
 TEST(NetcdfFile, RefusesWhatIsNoDatasetAndTellsEveryStepsFailure) {
   const ScratchDirectory scratch;
   const std::string path = (scratch.path / "x.nc").string();
@@ -126,6 +151,7 @@ TEST(NetcdfFile, RefusesWhatIsNoDatasetAndTellsEveryStepsFailure) {
     void (*spoil)(SmallDataset&);
     bool fillThrows;     // no memory for a variable's values
     bool intoDirectory;  // the descriptor given is the directory's
+    bool noDescriptor;   // none left for HDF5 to open the file with
     const char* reason;  // how the reason begins
   };
   const Case cases[] = {
@@ -133,18 +159,20 @@ TEST(NetcdfFile, RefusesWhatIsNoDatasetAndTellsEveryStepsFailure) {
        [](SmallDataset& small) {
          small.dataset.variables[2].values = std::span<const float>(small.floats).first(3);
        },
-       false, false, "the NetCDF variable module1_ch0 has 3 values for a dimension of 4"},
-      {"no length", [](SmallDataset& small) { small.dataset.length = 0; }, false, false,
+       false, false, false, "the NetCDF variable module1_ch0 has 3 values for a dimension of 4"},
+      {"no length", [](SmallDataset& small) { small.dataset.length = 0; }, false, false, false,
        "a NetCDF dimension of no length"},
       {"a level too high", [](SmallDataset& small) { small.dataset.compression.level = 10; }, false,
-       false, "a deflate level outside 0-9"},
+       false, false, "a deflate level outside 0-9"},
       {"two variables of one name",
-       [](SmallDataset& small) { small.dataset.variables[3].name = "time"; }, false, false,
+       [](SmallDataset& small) { small.dataset.variables[3].name = "time"; }, false, false, false,
        "cannot define the NetCDF file: NetCDF: String match to name in use"},
-      {"no memory for the values", [](SmallDataset&) {}, true, false,
+      {"no memory for the values", [](SmallDataset&) {}, true, false, false,
        "no memory to deflate the NetCDF variable sample"},
-      {"a directory for a file", [](SmallDataset&) {}, false, true,
+      {"a directory for a file", [](SmallDataset&) {}, false, true, false,
        "cannot create the NetCDF file: its output is not a regular file"},
+      {"no descriptor left", [](SmallDataset&) {}, false, false, true,
+       "cannot create the NetCDF file: Too many open files"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,6 +185,17 @@ TEST(NetcdfFile, RefusesWhatIsNoDatasetAndTellsEveryStepsFailure) {
     std::mutex lock;
     std::string reason;
     NetcdfChunkBuffers buffers;
+    rlimit descriptors{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &descriptors), 0);
+    if (c.noDescriptor) {
+      // An open takes the lowest free number: with the limit there, the next open fails.
+      const int lowest = dup(file);
+      ASSERT_GE(lowest, 0);
+      close(lowest);
+      rlimit none = descriptors;
+      none.rlim_cur = static_cast<rlim_t>(lowest);
+      ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    }
     EXPECT_FALSE(WriteNetcdfFile(
         LoadedNetcdf(), small.dataset, file, lock,
         [&c](std::size_t) {
@@ -165,6 +204,7 @@ TEST(NetcdfFile, RefusesWhatIsNoDatasetAndTellsEveryStepsFailure) {
           }
         },
         buffers, reason));
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &descriptors), 0);
     close(file);
     EXPECT_TRUE(reason.starts_with(c.reason)) << reason;
     // The lock is free again, and libnetcdf holds the file no more: the next one is made whole.

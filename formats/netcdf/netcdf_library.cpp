@@ -39,7 +39,6 @@ std::string LoadNetcdfLibrary(NetcdfLibrary& library) {
                      Find(handle, "nc_put_att_double", library.putDoubleAttribute) &&
                      Find(handle, "nc_enddef", library.endDefinitions) &&
                      Find(handle, "nc_abort", library.abort) &&
-                     Find(handle, "nc_sync", library.sync) &&
                      Find(handle, "nc_close", library.close) &&
                      Find(handle, "nc_strerror", library.errorText) &&
                      Find(handle, "H5Eset_auto2", library.setHdf5ErrorHandler) &&
@@ -47,6 +46,7 @@ std::string LoadNetcdfLibrary(NetcdfLibrary& library) {
                      Find(handle, "H5Fget_obj_count", library.countHdf5Objects) &&
                      Find(handle, "H5Fget_obj_ids", library.listHdf5Objects) &&
                      Find(handle, "H5Fget_vfd_handle", library.hdf5FileHandle) &&
+                     Find(handle, "H5Fget_filesize", library.hdf5FileSize) &&
                      Find(handle, "H5Dopen2", library.openHdf5Dataset) &&
                      Find(handle, "H5Dwrite_chunk", library.writeHdf5Chunk) &&
                      Find(handle, "H5Dclose", library.closeHdf5Dataset);

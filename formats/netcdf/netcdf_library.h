@@ -23,7 +23,6 @@ struct NetcdfLibrary {
   decltype(&nc_put_att_double) putDoubleAttribute = nullptr;
   decltype(&nc_enddef) endDefinitions = nullptr;
   decltype(&nc_abort) abort = nullptr;
-  decltype(&nc_sync) sync = nullptr;
   decltype(&nc_close) close = nullptr;
   decltype(&nc_strerror) errorText = nullptr;
   // From HDF5, which libnetcdf loads: its diagnostics, and the chunks that the writer compresses
@@ -33,6 +32,7 @@ struct NetcdfLibrary {
   decltype(&H5Fget_obj_count) countHdf5Objects = nullptr;
   decltype(&H5Fget_obj_ids) listHdf5Objects = nullptr;
   decltype(&H5Fget_vfd_handle) hdf5FileHandle = nullptr;
+  decltype(&H5Fget_filesize) hdf5FileSize = nullptr;
   decltype(&H5Dopen2) openHdf5Dataset = nullptr;
   decltype(&H5Dwrite_chunk) writeHdf5Chunk = nullptr;
   decltype(&H5Dclose) closeHdf5Dataset = nullptr;

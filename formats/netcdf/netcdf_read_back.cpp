@@ -1,7 +1,7 @@
 #include "formats/netcdf/netcdf_read_back.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netcdf.h>
 #include <unistd.h>
 
