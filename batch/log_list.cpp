@@ -26,6 +26,7 @@ struct Listing {
   std::vector<LogEntry>& logs;
   Reporter& reporter;
   const std::vector<NameFilter>& nameFilters;
+  bool emptyDirectoryFails = false;
   // The identities and names listed so far: a log's outputs are named after its name, so one
   // file under two names is two logs.
   std::set<std::tuple<std::uint64_t, std::uint64_t, TezString>> seen;
@@ -53,11 +54,13 @@ bool EndsWith(const TezString& name, const char* ending) {
          std::equal(ending, ending + length, name.end() - static_cast<std::ptrdiff_t>(length));
 }
 
+// A device names its logs "vemo", two digits, and ends them in ".txt": an index, notes, or a
+// copy (".txt.bak", ".txt.part") is no log.
 bool IsLogFileName(const TezString& name) {
   static constexpr TezChar kPrefix[] = {'v', 'e', 'm', 'o'};
-  return name.size() >= 4 && std::equal(kPrefix, kPrefix + 4, name.begin()) &&
-         !EndsWith(name, ".csv") && !EndsWith(name, ".csv.gz") && !EndsWith(name, ".csv.zst") &&
-         !EndsWith(name, ".svg") && !EndsWith(name, ".parquet") && !EndsWith(name, ".nc");
+  const auto digit = [](TezChar c) { return c >= '0' && c <= '9'; };
+  return name.size() >= 10 && std::equal(kPrefix, kPrefix + 4, name.begin()) && digit(name[4]) &&
+         digit(name[5]) && EndsWith(name, ".txt");
 }
 
 void AddDirectory(Listing& listing, const TezString& path) {
@@ -74,6 +77,10 @@ void AddDirectory(Listing& listing, const TezString& path) {
   }
   if (error) {
     ReportFailure(listing.reporter, NameBytes(path), error.message());
+    return;
+  }
+  if (names.empty() && listing.emptyDirectoryFails) {
+    ReportFailure(listing.reporter, NameBytes(path), "no logs in it");
     return;
   }
   std::sort(names.begin(), names.end());
@@ -97,9 +104,10 @@ TezString LogName(const TezString& path) {
   return fs::path(path).filename().native();
 }
 
-std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter) {
+std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter,
+                               bool emptyDirectoryFails) {
   std::vector<LogEntry> logs;
-  Listing listing{logs, reporter, options.nameFilters, {}, {}};
+  Listing listing{logs, reporter, options.nameFilters, emptyDirectoryFails, {}, {}};
   for (const std::string& log : options.logs) {
     AddPath(listing, NativeName(log));
   }

@@ -1,10 +1,10 @@
 // The list of logs a command works on, from its LOG arguments and its --files-from list: a
-// directory stands for the regular files directly in it whose names begin with "vemo", in name
-// order, except those ending in ".csv", ".csv.gz", ".csv.zst", ".nc", ".parquet" or ".svg" (this
-// program's own outputs, which no log is named like), as --include and --exclude leave them (see
-// name_filter.h); a file named itself is taken whatever its name. One file under one name is in
-// the list once, however its path is written; under another name (a hard link, a symbolic link)
-// it is a log of its own. Only the names are held, so that the list of 10,000 logs is small.
+// directory stands for the regular files directly in it named as a device names its logs, "vemo",
+// two digits, any text and ".txt" ("vemo07_20140302103951.txt"), in name order, as --include and
+// --exclude leave them (see name_filter.h); a file named itself is taken whatever its name. One
+// file under one name is in the list once, however its path is written; under another name (a
+// hard link, a symbolic link) it is a log of its own. Only the names are held, so that the list of
+// 10,000 logs is small.
 #pragma once
 
 #include <functional>
@@ -25,8 +25,10 @@ struct LogEntry {
 
 // Returns the list that `options` name. What cannot be listed (a directory or a --files-from list
 // that cannot be read, a line with a zero byte or longer than any path, whose start alone is held)
-// is reported to `reporter` as failed.
-std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter);
+// is reported to `reporter` as failed; with `emptyDirectoryFails`, a directory that stands for no
+// log too ("no logs in it": an unmounted share looks so).
+std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter,
+                               bool emptyDirectoryFails = false);
 
 // A log taken out of the list before the batch: its place in the list as given, and why.
 struct RemovedLog {

@@ -35,11 +35,14 @@ std::vector<std::string> Listed(const LogOptions& options, const TempTree& tree,
 
 TEST(ListLogs, ADirectoryStandsForItsVemoFilesInNameOrder) {
   TempTree tree;
-  // Outputs made beside the logs earlier (.csv, .nc, .parquet, .svg) are no logs.
+  // Outputs made beside the logs earlier (.csv, .nc, .parquet, .svg), an index, copies and names
+  // a device does not give are no logs.
   for (const char* name :
        {"logs/vemo02_b.txt", "logs/vemo01_a.txt", "logs/vemo10.dat", "logs/other.txt",
         "logs/Vemo03.txt", "logs/sub/vemo04.txt", "logs/vemo01_a.csv", "logs/vemo02_b.svg",
-        "logs/vemo01_a.parquet", "logs/vemo02_b.nc", "logs/vemo08.csv.txt"}) {
+        "logs/vemo01_a.parquet", "logs/vemo02_b.nc", "logs/vemo08.csv.txt", "logs/vemo_index.txt",
+        "logs/vemo01_a.txt.bak", "logs/vemo01_a.txt.part", "logs/vemo3_a.txt", "logs/vemo0x.txt",
+        "logs/vemo11.TXT", "logs/vemo12"}) {
     tree.Put(name);
   }
   fs::create_directories(tree.root / "logs/vemo05_dir");
@@ -51,11 +54,10 @@ TEST(ListLogs, ADirectoryStandsForItsVemoFilesInNameOrder) {
   options.logs = {tree / "logs", tree / "logs/", tree / "logs/vemo01_a.csv"};
   std::size_t failures = 0;
   // A link under a name of its own is a log of its own: its outputs are named after it.
-  EXPECT_EQ(
-      Listed(options, tree, failures),
-      (std::vector<std::string>{"logs/vemo01_a.txt", "logs/vemo02_b.txt", "logs/vemo07_link.txt",
-                                "logs/vemo08.csv.txt", "logs/vemo09_hard.txt", "logs/vemo10.dat",
-                                "logs/vemo01_a.csv"}));
+  EXPECT_EQ(Listed(options, tree, failures),
+            (std::vector<std::string>{"logs/vemo01_a.txt", "logs/vemo02_b.txt",
+                                      "logs/vemo07_link.txt", "logs/vemo08.csv.txt",
+                                      "logs/vemo09_hard.txt", "logs/vemo01_a.csv"}));
   EXPECT_EQ(failures, 0U);
 }
 
@@ -63,7 +65,7 @@ TEST(ListLogs, ArgumentsThenTheListOnceEach) {
   TempTree tree;
   tree.Put("a.txt");
   tree.Put("b.txt");
-  tree.Put("d/vemo1.txt");
+  tree.Put("d/vemo01.txt");
   tree.Put("list", tree / "b.txt" + "\r\n\n" + tree / "./a.txt" + "\n" + tree / "missing" + "\n" +
                        tree / "missing" + "\n" + tree / "d" + "\n" + std::string("zero\0byte", 9) +
                        "\n");
@@ -73,7 +75,7 @@ TEST(ListLogs, ArgumentsThenTheListOnceEach) {
   options.filesFromGiven = true;
   std::size_t failures = 0;
   EXPECT_EQ(Listed(options, tree, failures),
-            (std::vector<std::string>{"a.txt", "b.txt", "missing", "d/vemo1.txt"}));
+            (std::vector<std::string>{"a.txt", "b.txt", "missing", "d/vemo01.txt"}));
   EXPECT_EQ(failures, 1U);  // the line with a zero byte
 
   options.filesFrom = tree / "no list";

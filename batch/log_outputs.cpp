@@ -59,13 +59,15 @@ std::string Afterwards(std::size_t named, std::size_t outputs, const std::vector
 // removed or noted in `left`.
 bool WriteOne(OutputDirectory& directory, OutputFile& output, std::size_t index,
               const std::function<bool(std::size_t, OutputSink&, std::string&)>& write,
-              std::string& reason, std::vector<TezString>& left) {
+              const std::optional<std::int64_t>& stamp, std::string& reason,
+              std::vector<TezString>& left) {
   if (!CreateOutput(directory, output, reason)) {
     return false;
   }
   SinkTarget target{&directory, &output};
   OutputSink sink{&target, AppendToOutput, ExtendToSize, NamedHandle};
-  if (!write(index, sink, reason) || !FinishOutput(directory, output, reason)) {
+  if (!write(index, sink, reason) || (stamp && !StampOutput(output, *stamp, reason)) ||
+      !FinishOutput(directory, output, reason)) {
     Discard(directory, output, left);
     return false;
   }
@@ -133,7 +135,7 @@ OutputsWritten WriteLogOutputs(
       discardFromTo(0, i);
       return OutputsWritten::kInterrupted;
     }
-    if (!WriteOne(directory, outputs.files[i], i, write, reason, left)) {
+    if (!WriteOne(directory, outputs.files[i], i, write, outputs.stamp, reason, left)) {
       discardFromTo(0, i);
       failure =
           OutputFailure("cannot write", directory.path, names[i], reason) + Afterwards(0, 0, left);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ enum class OutputsWritten { kNamed, kFailed, kInterrupted };
 struct LogOutputs {
   std::vector<OutputFile> files;
   std::size_t named = 0;  // outputs that took their names, those of a log that failed too
+  // When set, every output's modification time (ns since 1970, UTC): the log's as read, so that a
+  // log changed since is newer than its outputs.
+  std::optional<std::int64_t> stamp;
 };
 
 // Writes output i of `names` by `write(i, sink, reason)` into a temporary, then names them all.

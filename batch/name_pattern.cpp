@@ -1,6 +1,8 @@
 #include "batch/name_pattern.h"
 
+#include <bitset>
 #include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -38,115 +40,200 @@ const ByteClass kClasses[] = {
     {"cntrl", [](unsigned char b) { return b < ' ' || b == 0x7F; }},
 };
 
-// Returns whether `byte` is of the class `className`; no byte is of an unknown class.
-bool InClass(std::string_view className, unsigned char byte) {
+using ByteSet = std::bitset<256>;
+
+// Adds the bytes of the class `className` to `set`; an unknown class holds none.
+void AddClass(std::string_view className, ByteSet& set) {
   for (const ByteClass& byteClass : kClasses) {
     if (byteClass.name == className) {
-      return byteClass.holds(byte);
+      for (unsigned byte = 0; byte < 256; ++byte) {
+        if (byteClass.holds(static_cast<unsigned char>(byte))) {
+          set.set(byte);
+        }
+      }
+      return;
     }
   }
-  return false;
 }
 
-// Reads the set that begins after the `[` at `pattern[at]`. Returns the length of the whole
-// bracket, `[` to `]`, or 0 when no `]` closes it; `matches` tells whether `byte` is in it.
-std::size_t MatchBracket(std::string_view pattern, std::size_t at, unsigned char byte,
-                         bool& matches) {
-  std::size_t i = at + 1;
-  const bool negated = i < pattern.size() && (pattern[i] == '!' || pattern[i] == '^');
-  if (negated) {
+constexpr std::size_t kNone = std::string_view::npos;
+constexpr std::size_t kUnknown = kNone - 1;
+
+// What the pattern's brackets need to know in time linear in the pattern: where the next `:]`
+// begins from each position, and, once found, where the set that goes on at a position closes.
+struct BracketIndex {
+  std::string_view pattern;
+  std::vector<std::size_t> classEnd;   // where the first `:]` at or after a position begins
+  std::vector<std::size_t> closeFrom;  // the `]` that closes a set going on at a position
+  std::size_t& steps;
+};
+
+BracketIndex IndexBrackets(std::string_view pattern, std::size_t& steps) {
+  BracketIndex index{pattern, std::vector<std::size_t>(pattern.size() + 1, kNone),
+                     std::vector<std::size_t>(pattern.size() + 1, kUnknown), steps};
+  for (std::size_t i = pattern.size(); i-- > 0;) {
+    ++steps;
+    const bool here = pattern[i] == ':' && i + 1 < pattern.size() && pattern[i + 1] == ']';
+    index.classEnd[i] = here ? i : index.classEnd[i + 1];
+  }
+  return index;
+}
+
+// Reads the one member of a set at `pattern[i]` (a byte, a range or a class), adds its bytes to
+// `set` when given, and returns where the next member begins.
+std::size_t ReadMember(const BracketIndex& index, std::size_t i, ByteSet* set) {
+  const std::string_view pattern = index.pattern;
+  ++index.steps;
+  if (pattern.substr(i, 2) == "[:") {
+    const std::size_t close = index.classEnd[i + 2];
+    if (close != kNone) {
+      if (set != nullptr) {
+        index.steps += 256;
+        AddClass(pattern.substr(i + 2, close - i - 2), *set);
+      }
+      return close + 2;
+    }
+  }
+  if (pattern[i] == '\\' && i + 1 < pattern.size()) {
     ++i;
   }
-  bool found = false;
-  bool first = true;
-  while (i < pattern.size()) {
-    if (pattern[i] == ']' && !first) {
-      matches = found != negated;
-      return i + 1 - at;
-    }
-    first = false;
-    if (pattern.substr(i, 2) == "[:") {
-      const std::size_t close = pattern.find(":]", i + 2);
-      if (close != std::string_view::npos) {
-        found = found || InClass(pattern.substr(i + 2, close - i - 2), byte);
-        i = close + 2;
-        continue;
-      }
-    }
-    // One byte of the set, or the start of a range.
+  const auto low = static_cast<unsigned char>(pattern[i]);
+  ++i;
+  unsigned char high = low;
+  if (i + 1 < pattern.size() && pattern[i] == '-' && pattern[i + 1] != ']') {
+    ++i;
     if (pattern[i] == '\\' && i + 1 < pattern.size()) {
       ++i;
     }
-    const auto low = static_cast<unsigned char>(pattern[i]);
+    high = static_cast<unsigned char>(pattern[i]);
     ++i;
-    unsigned char high = low;
-    if (i + 1 < pattern.size() && pattern[i] == '-' && pattern[i + 1] != ']') {
-      ++i;
-      if (pattern[i] == '\\' && i + 1 < pattern.size()) {
-        ++i;
-      }
-      high = static_cast<unsigned char>(pattern[i]);
-      ++i;
-    }
-    found = found || (byte >= low && byte <= high);
   }
-  return 0;
+  if (set != nullptr) {
+    for (unsigned byte = low; byte <= high; ++byte) {
+      ++index.steps;
+      set->set(byte);
+    }
+  }
+  return i;
 }
 
-// Matches the one pattern element at `pattern[p]` (no `*`) against `byte`; sets `length` to the
-// element's length in the pattern.
-bool MatchOne(std::string_view pattern, std::size_t p, unsigned char byte, std::size_t& length) {
-  length = 1;
-  switch (pattern[p]) {
-    case '?':
-      return true;
-    case '[': {
-      bool matches = false;
-      const std::size_t bracket = MatchBracket(pattern, p, byte, matches);
-      if (bracket != 0) {
-        length = bracket;
-        return matches;
-      }
-      return byte == '[';
+// Returns the position of the `]` that closes a set whose members go on at `at`, or kNone. A
+// set that opens inside another's members walks the same members from where they meet, so each
+// position's answer is worked out once.
+std::size_t CloseOfSet(BracketIndex& index, std::size_t at) {
+  std::vector<std::size_t> walked;
+  std::size_t i = at;
+  std::size_t close = kNone;
+  while (true) {
+    if (i >= index.pattern.size()) {
+      break;
     }
-    case '\\':
-      if (p + 1 < pattern.size()) {
-        length = 2;
-        return byte == static_cast<unsigned char>(pattern[p + 1]);
-      }
-      return false;  // a pattern that ends in a lone `\` matches nothing, as with fnmatch
-    default:
-      return byte == static_cast<unsigned char>(pattern[p]);
+    if (index.closeFrom[i] != kUnknown) {
+      close = index.closeFrom[i];
+      break;
+    }
+    if (index.pattern[i] == ']') {
+      close = i;
+      break;
+    }
+    walked.push_back(i);
+    i = ReadMember(index, i, nullptr);
   }
+  for (const std::size_t position : walked) {
+    index.closeFrom[position] = close;
+  }
+  return close;
+}
+
+// One element of a compiled pattern: `*`, or one byte of the name out of `bytes`.
+struct Element {
+  bool star = false;
+  ByteSet bytes;
+};
+
+std::vector<Element> Compile(std::string_view pattern, std::size_t& steps) {
+  BracketIndex index = IndexBrackets(pattern, steps);
+  std::vector<Element> elements;
+  std::size_t p = 0;
+  while (p < pattern.size()) {
+    ++steps;
+    Element element;
+    const char byte = pattern[p];
+    if (byte == '*') {
+      element.star = true;
+      ++p;
+    } else if (byte == '?') {
+      element.bytes.set();
+      ++p;
+    } else if (byte == '\\') {
+      // A pattern that ends in a lone `\` matches nothing, as with fnmatch.
+      if (p + 1 < pattern.size()) {
+        element.bytes.set(static_cast<unsigned char>(pattern[p + 1]));
+      }
+      p += p + 1 < pattern.size() ? 2 : 1;
+    } else if (byte == '[') {
+      std::size_t first = p + 1;
+      const bool negated =
+          first < pattern.size() && (pattern[first] == '!' || pattern[first] == '^');
+      if (negated) {
+        ++first;
+      }
+      // The first member may be `]` itself.
+      const std::size_t close =
+          first < pattern.size() ? CloseOfSet(index, ReadMember(index, first, nullptr)) : kNone;
+      if (close == kNone) {
+        element.bytes.set(static_cast<unsigned char>('['));
+        ++p;
+      } else {
+        for (std::size_t i = first; i < close;) {
+          i = ReadMember(index, i, &element.bytes);
+        }
+        if (negated) {
+          element.bytes.flip();
+        }
+        p = close + 1;
+      }
+    } else {
+      element.bytes.set(static_cast<unsigned char>(byte));
+      ++p;
+    }
+    elements.push_back(element);
+  }
+  return elements;
 }
 
 }  // namespace
 
-bool MatchesNamePattern(std::string_view pattern, std::string_view name) {
+bool MatchesNamePattern(std::string_view pattern, std::string_view name, std::size_t& steps) {
+  const std::vector<Element> elements = Compile(pattern, steps);
   // Every element but `*` takes exactly one byte, so on a mismatch it is enough to let the last
   // `*` take one byte more: no earlier `*` could do better.
   std::size_t p = 0;
   std::size_t n = 0;
-  std::size_t starP = std::string_view::npos;
+  std::size_t starP = kNone;
   std::size_t starN = 0;
   while (n < name.size()) {
-    std::size_t length = 0;
-    if (p < pattern.size() && pattern[p] == '*') {
+    ++steps;
+    if (p < elements.size() && elements[p].star) {
       starP = ++p;
       starN = n;
-    } else if (p < pattern.size() &&
-               MatchOne(pattern, p, static_cast<unsigned char>(name[n]), length)) {
-      p += length;
+    } else if (p < elements.size() && elements[p].bytes.test(static_cast<unsigned char>(name[n]))) {
+      ++p;
       ++n;
-    } else if (starP != std::string_view::npos) {
+    } else if (starP != kNone) {
       p = starP;
       n = ++starN;
     } else {
       return false;
     }
   }
-  while (p < pattern.size() && pattern[p] == '*') {
+  while (p < elements.size() && elements[p].star) {
     ++p;
   }
-  return p == pattern.size();
+  return p == elements.size();
+}
+
+bool MatchesNamePattern(std::string_view pattern, std::string_view name) {
+  std::size_t steps = 0;
+  return MatchesNamePattern(pattern, name, steps);
 }

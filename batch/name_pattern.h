@@ -6,7 +6,12 @@
 // Windows the name's UTF-8 bytes: `?` is one byte).
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // Returns whether all of `name` matches `pattern`.
 bool MatchesNamePattern(std::string_view pattern, std::string_view name);
+
+// As above; adds to `steps` the work done, which grows as the pattern's length plus its length
+// times the name's, whatever the pattern holds.
+bool MatchesNamePattern(std::string_view pattern, std::string_view name, std::size_t& steps);

@@ -65,6 +65,14 @@ TEST(NamePattern, MatchesAsFindName) {
       {"[a", "[a", true},
       {"[a", "a", false},
       {"a[", "a[", true},
+      {"[[[a]", "[", true},
+      {"[[[a]", "[[", false},
+      {"[[:a]b:]]", "b", false},
+      {"[[:a]b:]", "[ab:]", true},
+      {"[[:a]b:]", "a", false},
+      {"[!", "[!", true},
+      {"[[:alpha:]", "[a", true},
+      {"[[:alpha:]", "[[:alpha:]", false},
       // Escapes.
       {"\\*", "*", true},
       {"\\*", "a", false},
@@ -93,6 +101,44 @@ TEST(NamePattern, LongNamesWithManyStarsStayQuick) {
   const std::string name(10000, 'a');
   EXPECT_FALSE(MatchesNamePattern("*a*a*a*a*a*a*a*a*a*a*b", name));
   EXPECT_TRUE(MatchesNamePattern("*a*a*a*a*a*a*a*a*a*a*", name));
+}
+
+// Brackets that never close, classes that never end: each position of the pattern is read a
+// bounded number of times, however the brackets nest, and each element once a byte of the name.
+TEST(NamePattern, WorkGrowsAsPatternTimesName) {
+  const auto repeat = [](std::string_view piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) {
+      text += piece;
+    }
+    return text;
+  };
+  struct Case {
+    std::string pattern;
+    std::string name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {repeat("[[:", 8000), repeat("[[:", 8000), true},
+      {repeat("[", 24000), repeat("[", 24000), true},
+      {repeat("[", 24000), repeat("[", 23999), false},
+      {repeat("[!", 12000), repeat("[!", 12000), true},
+      {repeat("[a-", 8000), repeat("[a-", 8000), true},
+      {repeat("[\\\\", 8000), repeat("[\\", 8000), true},
+      {repeat("[[:alpha:]", 2400), repeat("[h", 2400), true},
+      {repeat("[[:alpha:]]", 2200), repeat("x", 2200), true},
+      {"*" + repeat("[[:alpha:]]", 2000) + "b", repeat("a", 3000), false},
+      {repeat("*[[:", 6000) + ":]", repeat("[", 255), false},
+      {repeat("*[", 12000), repeat("[", 255), false},
+      {repeat("*[", 100), repeat("[", 255), true},
+  };
+  for (const Case& c : cases) {
+    std::size_t steps = 0;
+    EXPECT_EQ(MatchesNamePattern(c.pattern, c.name, steps), c.matches) << c.pattern.substr(0, 12);
+    const std::size_t bound =
+        300 * (c.pattern.size() + 1) + (c.pattern.size() + 1) * (c.name.size() + 1);
+    EXPECT_LE(steps, bound) << c.pattern.substr(0, 12);
+  }
 }
 
 TEST(NameFilter, TheFirstPatternThatMatchesDecides) {

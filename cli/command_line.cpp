@@ -167,7 +167,7 @@ class HelpFormatter : public CLI::Formatter {
 
 ParsedCommandLine ParseCommandLine(std::vector<std::string> arguments) {
   CLI::App app(
-      "Converts sample logs of the 24-channel measuring device into text.\n"
+      "Converts, describes and plots sample logs of the 24-channel measuring device.\n"
       "With no arguments it asks for a log, a module and a channel instead.",
       "tezconv");
   app.formatter(std::make_shared<HelpFormatter>());

@@ -89,7 +89,7 @@ std::string CsvHeader(std::span<const CsvColumn> columns, const CsvFormat& forma
   }
   for (const CsvColumn& column : columns) {
     header += separator;
-    header += "module" + std::to_string(column.module) + "_ch" + std::to_string(column.channel);
+    header += ChannelName(format.names, column.module, column.position, column.channel);
   }
   header += '\n';
   return header;

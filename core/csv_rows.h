@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+#include "core/channel_names.h"
+
 // One field of each row: the count at `position` (0: the log's first module, 1: its second) and
 // `channel` of every sample; `module` is that module's own number, for the header.
 struct CsvColumn {
@@ -23,6 +25,7 @@ struct CsvFormat {
   bool decimalComma = false;  // ';' between fields and ',' as the decimal mark
   bool header = true;         // a first line naming the columns
   double rate = 0.0;          // samples per second, > 0 for a time_s column of sample / rate
+  ChannelNaming names = ChannelNaming::kModule;  // the header's channel names
 };
 
 // The field text of every count, each in 8 bytes: up to 7 characters, the length in the last.
@@ -35,7 +38,8 @@ struct CsvValueTexts {
 // threads may write rows with it at once.
 void BuildCsvValueTexts(CsvValueTexts& texts, const CsvFormat& format);
 
-// Returns the header line, "sample[,time_s],module<M>_ch<C>...\n", or "" without a header.
+// Returns the header line, "sample[,time_s],module<M>_ch<C>...\n" (or m<P>_ch<C>), or "" without
+// a header.
 std::string CsvHeader(std::span<const CsvColumn> columns, const CsvFormat& format);
 
 // Returns the most bytes one row of `columns` can take, line end included.

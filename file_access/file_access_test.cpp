@@ -1,12 +1,16 @@
 #include "file_access/file_access.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/scratch_directory.h"
 
@@ -86,54 +90,103 @@ TEST_F(FileAccessTest, WriteAtOffsetPastTheEndLeavesZeroBytesBetween) {
 
 TEST_F(FileAccessTest, ModesChosenByTheFlags) {
   // Only 1 sets a flag: 2 and -1 count as clear.
-  EXPECT_EQ(Open("missing", 0, 0), nullptr);
-  EXPECT_EQ(Open("missing", 2, -1), nullptr);
-  EXPECT_FALSE(fs::exists(Path("missing")));
+  struct Case {
+    const char* label;
+    const char* before;  // the file's bytes, null for no file
+    int textMode;
+    int create;
+    bool opens;
+    const char* written;  // written at offset 0 once open
+    const char* after;    // the file's bytes after the close, null for no file
+  };
+  const Case cases[] = {
+      {"r+b on no file", nullptr, 0, 0, false, "", nullptr},
+      {"r+b on no file, flags not 1", nullptr, 2, -1, false, "", nullptr},
+      {"r+b writes in place", "old", 0, 0, true, "N", "Nld"},
+      {"r+b, flags not 1", "old", 2, -1, true, "N", "Nld"},
+      {"w+b empties", "old contents", 0, 1, true, "", ""},
+      {"w+b creates", nullptr, 2, 1, true, "bin", "bin"},
+      {"a+t always appends", "one\n", 1, 0, true, "two\n", "one\ntwo\n"},
+      {"a+t creates", nullptr, 1, 0, true, "", ""},
+      {"w+t empties", "old", 1, 1, true, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(Path("file"));
+    if (c.before != nullptr) {
+      Put("file", c.before);
+    }
+    TezFileHandle file = Open("file", c.textMode, c.create);
+    ASSERT_EQ(file != nullptr, c.opens);
+    if (file != nullptr) {
+      const std::string written = c.written;
+      EXPECT_EQ(
+          TezFile_WriteString(file, 0, written.data(), static_cast<std::uint32_t>(written.size())),
+          written.size());
+      // The handle reads what the file holds, from its start whatever the mode.
+      char first[4] = {};
+      const std::string after = c.after;
+      EXPECT_EQ(std::string(first, TezFile_ReadBinary(file, 0, first, 4)), after.substr(0, 4));
+      EXPECT_EQ(TezFile_Close(file), 0);
+    }
+    EXPECT_EQ(fs::exists(Path("file")), c.after != nullptr);
+    if (c.after != nullptr) {
+      EXPECT_EQ(Get("file"), c.after);
+    }
+  }
+}
 
-  Put("existing", "old contents");
-  TezFileHandle emptied = Open("existing", 0, 1);
-  ASSERT_NE(emptied, nullptr);
-  EXPECT_EQ(TezFile_Close(emptied), 0);
-  EXPECT_EQ(Get("existing"), "");
+constexpr int kCannotBecomeNobody = 100;
 
-  TezFileHandle created = Open("new", 2, 1);
-  ASSERT_NE(created, nullptr);
-  EXPECT_EQ(TezFile_WriteString(created, 0, "bin", 3), 3U);
-  EXPECT_EQ(TezFile_Close(created), 0);
-  EXPECT_EQ(Get("new"), "bin");
-
-  Put("appended", "one\n");
-  TezFileHandle appended = Open("appended", 1, 0);
-  ASSERT_NE(appended, nullptr);
-  EXPECT_EQ(TezFile_WriteString(appended, 0, "two\n", 4), 4U);  // "a+" always appends
-  char first[4] = {};
-  EXPECT_EQ(TezFile_ReadBinary(appended, 0, first, 4), 4U);
-  EXPECT_EQ(std::string(first, 4), "one\n");
-  EXPECT_EQ(TezFile_Close(appended), 0);
-  EXPECT_EQ(Get("appended"), "one\ntwo\n");
-
-  TezFileHandle appendMade = Open("made_by_append", 1, 0);
-  ASSERT_NE(appendMade, nullptr);
-  EXPECT_EQ(TezFile_Close(appendMade), 0);
-  EXPECT_TRUE(fs::exists(Path("made_by_append")));
-
-  Put("text", "old");
-  TezFileHandle text = Open("text", 1, 1);
-  ASSERT_NE(text, nullptr);
-  EXPECT_EQ(TezFile_Close(text), 0);
-  EXPECT_EQ(Get("text"), "");
+// Whether `r+b` opens each of `paths` as an ordinary user: this one, or nobody in a child for root,
+// who may write anything. Bit i set for paths[i]; kCannotBecomeNobody when root cannot drop.
+int OpenedAsAnOrdinaryUser(const std::vector<fs::path>& paths) {
+  const auto openEach = [&paths] {
+    int opened = 0;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      TezFileHandle file = TezFile_Open(paths[i].c_str(), 0, 0);
+      if (file != nullptr) {
+        opened |= 1 << i;
+        TezFile_Close(file);
+      }
+    }
+    return opened;
+  };
+  if (geteuid() != 0) {
+    return openEach();
+  }
+  const passwd* nobody = getpwnam("nobody");
+  const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
+  const gid_t gid = nobody != nullptr ? nobody->pw_gid : 65534;
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) {
+      _exit(kCannotBecomeNobody);
+    }
+    _exit(openEach());
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+    return kCannotBecomeNobody;
+  }
+  return WEXITSTATUS(status);
 }
 
 TEST_F(FileAccessTest, ReadWriteOpenRefusesADirectoryAndAReadOnlyFile) {
   fs::create_directory(Path("dir"));
   EXPECT_EQ(Open("dir", 0, 0), nullptr);
-  // Root may write anything; only an ordinary user is refused.
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "running as root, which may write read-only files";
-  }
+  // Readable by all, writable by none; beside it one that all may write, which shows that the
+  // user reaches the folder.
   Put("readonly", "x");
-  fs::permissions(Path("readonly"), fs::perms::owner_read);
-  EXPECT_EQ(Open("readonly", 0, 0), nullptr);
+  fs::permissions(Path("readonly"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  Put("writable", "x");
+  fs::permissions(Path("writable"), fs::perms::all);
+  const int opened = OpenedAsAnOrdinaryUser({Path("readonly"), Path("writable")});
+  if (opened == kCannotBecomeNobody) {
+    GTEST_SKIP() << "running as root and cannot become nobody: permissions do not apply";
+  }
+  EXPECT_EQ(opened, 2) << "1: the read-only file opened, 2: the writable one";
 }
 
 TEST(FileAccess, NullHandleFailsSoftly) {

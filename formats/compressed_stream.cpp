@@ -3,24 +3,29 @@
 #include <new>
 #include <vector>
 
-#include "formats/codec_steps.h"
+#include "compression/gzip_stream.h"
+#include "compression/zstd_stream.h"
 
 namespace {
 
 // What the codecs hand over at a time: large enough that a sink's writes stay few.
 constexpr std::size_t kBufferBytes = std::size_t{128} * 1024;
+// Level 4, measured on this program's CSV files: within 7% of gzip -6's size at a quarter of its
+// time; level 1 is faster still but a fifth larger.
+constexpr int kGzipLevel = 4;
+// Level 1, measured on this program's CSV files: gzip -6's size in a tenth of its time; the
+// levels above it are slower for a percent or two less, the negative ones no faster here.
+constexpr int kZstdLevel = 1;
 
 }  // namespace
 
 struct CompressorState {
-  GzipCodec* gzip = nullptr;
-  ZstdCodec* zstd = nullptr;
+  GzipStreamPtr gzip;
+  ZstdStreamPtr zstd;
   std::vector<char> buffer;
 };
 
 void CompressorStateDelete::operator()(CompressorState* state) const {
-  FreeGzipCodec(state->gzip);
-  FreeZstdCodec(state->zstd);
   delete state;
 }
 
@@ -69,9 +74,10 @@ bool MakeCompressor(Compression codec, Compressor& compressor) {
   }
   CompressorState& state = *compressor.state;
   if (codec == Compression::kGzip) {
-    state.gzip = MakeGzipCodec();
+    state.gzip = MakeGzipStream(kGzipLevel, GzipHeader::kThisSystem);
   } else if (codec == Compression::kZstd) {
-    state.zstd = MakeZstdCodec();
+    // The checksum is what the zstd program writes too: a frame cut short or damaged is told.
+    state.zstd = MakeZstdStream(kZstdLevel, true);
   }
   if (state.gzip == nullptr && state.zstd == nullptr) {
     compressor.state.reset();

@@ -5,15 +5,13 @@
 // and serves one output after another on one thread.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
-enum class Compression { kNone, kGzip, kZstd };
+#include "compression/step_sink.h"
 
-// Takes compressed bytes. Returns false with a reason (the disk full...).
-using CompressedSink = std::function<bool(std::string_view bytes, std::string& reason)>;
+enum class Compression { kNone, kGzip, kZstd };
 
 struct CompressorState;
 struct CompressorStateDelete {

@@ -10,12 +10,12 @@ namespace {
 // Rows of CSV made and written at a time: a chunk of all 24 channels stays near 200 KB.
 constexpr int kChunkSamples = 1000;
 
-struct CsvShared {
+struct CsvShared : FormatCallState {
   CsvFormat format;
   CsvValueTexts texts;
 };
 
-struct CsvScratch {
+struct CsvScratch : FormatWorkerState {
   std::vector<char> rows;
   std::vector<CsvColumn> columns;
   Compressor compressor;  // with --compress
@@ -52,11 +52,12 @@ void NameCsvOutputs(const FormatSettings& settings, const TezString& logName, st
 
 bool PrepareCsvCall(FormatCall& call) {
   try {
-    auto shared = std::make_shared<CsvShared>();
+    auto shared = std::make_unique<CsvShared>();
     shared->format.raw = call.settings.raw;
     shared->format.decimalComma = call.settings.decimalComma;
     shared->format.header = call.settings.header;
     shared->format.rate = call.settings.rate;
+    shared->format.names = call.settings.names;
     BuildCsvValueTexts(shared->texts, shared->format);
     call.shared = std::move(shared);
   } catch (const std::bad_alloc&) {
@@ -66,9 +67,9 @@ bool PrepareCsvCall(FormatCall& call) {
 }
 
 bool PrepareCsvScratch(const FormatCall& call, FormatScratch& scratch) {
-  const auto& shared = *static_cast<const CsvShared*>(call.shared.get());
+  const auto& shared = SharedOf<CsvShared>(call);
   try {
-    auto own = std::make_shared<CsvScratch>();
+    auto own = std::make_unique<CsvScratch>();
     own->rows.resize(static_cast<std::size_t>(kChunkSamples) *
                      CsvRowBytesMax(call.settings.columns.size(), shared.format));
     own->columns.reserve(call.settings.columns.size());
@@ -85,8 +86,8 @@ bool PrepareCsvScratch(const FormatCall& call, FormatScratch& scratch) {
 
 bool WriteCsvOutput(const FormatCall& call, FormatScratch& scratch, const LogToWrite& log,
                     std::size_t, OutputSink& sink, std::string& reason) {
-  const auto& shared = *static_cast<const CsvShared*>(call.shared.get());
-  auto& own = *static_cast<CsvScratch*>(scratch.own.get());
+  const auto& shared = SharedOf<CsvShared>(call);
+  auto& own = OwnOf<CsvScratch>(scratch);
   own.columns.clear();  // within the room reserved: no allocation
   for (const ChannelPick& column : log.columns) {
     own.columns.push_back({column.position, column.channel,

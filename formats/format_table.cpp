@@ -13,15 +13,19 @@ namespace {
 // One row a format; the first is -f's default.
 const OutputFormat kFormats[] = {
     {"csv", "a table of the samples",
-     kRawOption | kRateOption | kDecimalCommaOption | kNoHeaderOption | kCompressOption, nullptr,
-     nullptr, CsvOutputsMax, NameCsvOutputs, PrepareCsvCall, PrepareCsvScratch, WriteCsvOutput},
+     kRawOption | kRateOption | kDecimalCommaOption | kNoHeaderOption | kCompressOption |
+         kNamesOption,
+     nullptr, nullptr, CsvOutputsMax, NameCsvOutputs, PrepareCsvCall, PrepareCsvScratch,
+     WriteCsvOutput},
     {"slots", "the dialogue's two files per channel", 0, nullptr, nullptr, SlotOutputsMax,
      NameSlotOutputs, PrepareSlotCall, PrepareSlotScratch, WriteSlotOutput},
-    {"parquet", "typed, compressed columns", kRawOption | kRateOption | kCompressionOption,
+    {"parquet", "typed, compressed columns",
+     kRawOption | kRateOption | kCompressionOption | kNamesOption | kTimeUnitOption,
      ParquetCompressions, nullptr, ParquetOutputsMax, NameParquetOutputs, PrepareParquetCall,
      PrepareParquetScratch, WriteParquetOutput},
-    {"netcdf", "NetCDF-4 files with CF conventions", kRawOption | kRateOption | kCompressionOption,
-     NetcdfCompressions, NetcdfUnavailable, NetcdfOutputsMax, NameNetcdfOutputs, PrepareNetcdfCall,
+    {"netcdf", "NetCDF-4 files with CF conventions",
+     kRawOption | kRateOption | kCompressionOption | kNamesOption, NetcdfCompressions,
+     NetcdfUnavailable, NetcdfOutputsMax, NameNetcdfOutputs, PrepareNetcdfCall,
      PrepareNetcdfScratch, WriteNetcdfOutput},
 };
 
@@ -32,6 +36,8 @@ const FormatOptionFlag kOptionFlags[] = {
     {kNoHeaderOption, "--no-header"},
     {kCompressionOption, "--compression"},
     {kCompressOption, "--compress"},
+    {kNamesOption, "--names"},
+    {kTimeUnitOption, "--time-unit"},
 };
 
 // Returns the compressions of `format` one by one.

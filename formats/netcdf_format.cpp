@@ -13,14 +13,14 @@ namespace {
 // about the same time, 4 to 9 at most 11 % for 1.3 to 5 times the time.
 constexpr int kDeflateLevel = 1;
 
-struct NetcdfShared {
+struct NetcdfShared : FormatCallState {
   NetcdfLibrary library;
   // libnetcdf is not thread-safe: every worker's calls into it go through this.
   mutable std::mutex lock;
   NetcdfCompression compression;
 };
 
-struct NetcdfScratch {
+struct NetcdfScratch : FormatWorkerState {
   NetcdfColumns columns;
   NetcdfDataset dataset;
   NetcdfChunkBuffers chunks;
@@ -52,7 +52,7 @@ void NameNetcdfOutputs(const FormatSettings&, const TezString& logName, std::uin
 
 bool PrepareNetcdfCall(FormatCall& call) {
   try {
-    auto shared = std::make_shared<NetcdfShared>();
+    auto shared = std::make_unique<NetcdfShared>();
     // Found loadable when the command line was checked.
     if (!LoadNetcdfLibrary(shared->library).empty()) {
       return false;
@@ -67,7 +67,7 @@ bool PrepareNetcdfCall(FormatCall& call) {
 
 bool PrepareNetcdfScratch(const FormatCall& call, FormatScratch& scratch) {
   try {
-    auto own = std::make_shared<NetcdfScratch>();
+    auto own = std::make_unique<NetcdfScratch>();
     if (!PrepareNetcdfColumns(call.settings.raw, call.settings.rate > 0.0, own->columns)) {
       return false;
     }
@@ -80,8 +80,8 @@ bool PrepareNetcdfScratch(const FormatCall& call, FormatScratch& scratch) {
 
 bool WriteNetcdfOutput(const FormatCall& call, FormatScratch& scratch, const LogToWrite& log,
                        std::size_t, OutputSink& sink, std::string& reason) {
-  const auto& shared = *static_cast<const NetcdfShared*>(call.shared.get());
-  auto& own = *static_cast<NetcdfScratch*>(scratch.own.get());
+  const auto& shared = SharedOf<NetcdfShared>(call);
+  auto& own = OwnOf<NetcdfScratch>(scratch);
   NetcdfLogFacts facts;
   // The description's names and attributes are small strings: a want of memory for them is the
   // log's failure.
@@ -93,6 +93,7 @@ bool WriteNetcdfOutput(const FormatCall& call, FormatScratch& scratch, const Log
     facts.complete = log.complete;
     facts.raw = call.settings.raw;
     facts.rate = call.settings.rate;
+    facts.names = call.settings.names;
     facts.source = "tezconv " TEZCONV_VERSION;
     facts.compression = shared.compression;
     DescribeNetcdfLog(log.columns, facts, own.columns, own.dataset);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "batch/output_sink.h"
+#include "core/channel_names.h"
 #include "core/log_layout.h"
 #include "core/log_start.h"
 #include "formats/compressed_stream.h"
@@ -28,6 +29,8 @@ enum FormatOption : unsigned {
   kNoHeaderOption = 1U << 3,      // --no-header
   kCompressionOption = 1U << 4,   // --compression
   kCompressOption = 1U << 5,      // --compress
+  kNamesOption = 1U << 6,         // --names
+  kTimeUnitOption = 1U << 7,      // --time-unit
 };
 
 // What the command line says about the outputs, the same for every log of the call.
@@ -35,29 +38,53 @@ struct FormatSettings {
   std::vector<ChannelPick> columns;  // first module before second, channels ascending
   bool raw = false;
   double rate = 0.0;        // > 0 for a time column
-  std::string rateText;     // the rate as written, for times computed in integers
+  std::string rateText;     // the rate as written (RateFromText takes it), for exact times
+  int timeDigits = 6;       // --time-unit: Parquet's time in ticks of 10^-timeDigits s
   std::string compression;  // a codec's name, "" for the format's default
   bool decimalComma = false;
   bool header = true;
-  Compression compress = Compression::kNone;  // --compress: the outputs through a compressor
+  Compression compress = Compression::kNone;     // --compress: the outputs through a compressor
+  ChannelNaming names = ChannelNaming::kModule;  // the channels' column names
+  bool logColumn = false;  // Parquet: a first column `log` holding the log's name (a dataset's)
+};
+
+// A format's state shared by all workers of a call: each format that has one derives its own
+// struct, which only that format's functions see.
+struct FormatCallState {
+  virtual ~FormatCallState() = default;
+};
+
+// A worker's own memory for a format, derived by each format that needs one likewise.
+struct FormatWorkerState {
+  virtual ~FormatWorkerState() = default;
 };
 
 // The call's settings and the format's state shared by all workers.
 struct FormatCall {
   FormatSettings settings;
-  std::shared_ptr<void> shared;  // the format's own, from its prepareCall
+  std::unique_ptr<FormatCallState> shared;  // the format's own, from its prepareCall
 };
 
 // A worker's own memory for the format, null until its first log.
 struct FormatScratch {
-  std::shared_ptr<void> own;
+  std::unique_ptr<FormatWorkerState> own;
 };
+
+// The format's own state of `call` or `scratch`, of the type its prepare function made.
+template <typename State>
+const State& SharedOf(const FormatCall& call) {
+  return static_cast<const State&>(*call.shared);
+}
+template <typename State>
+State& OwnOf(FormatScratch& scratch) {
+  return static_cast<State&>(*scratch.own);
+}
 
 // A log read whole, as a writer sees it.
 struct LogToWrite {
   std::span<const std::uint8_t> bytes;  // kLogBytes, zero past the log's own
-  std::uint64_t size = 0;               // the log's bytes as read
-  bool complete = false;                // the file is exactly kLogBytes, as info says
+  std::uint64_t size = 0;               // the log's bytes
+  bool complete = false;                // exactly 2,880,000 bytes, told and read
   int samples = 0;                      // whole samples, 1 to kSampleCount
   TezString name;                       // the last component of its path
   std::uint16_t id = 0;                 // the first module's number, from the name

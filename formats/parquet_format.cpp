@@ -5,15 +5,16 @@
 #include "batch/output_names.h"
 #include "formats/parquet/log_parquet.h"
 #include "platform/native_text.h"
+#include "text/utf8_text.h"
 
 namespace {
 
-struct ParquetShared {
+struct ParquetShared : FormatCallState {
   LogParquetFormat format;
   LogParquetTables tables;
 };
 
-struct ParquetOwn {
+struct ParquetOwn : FormatWorkerState {
   LogParquetBuffers buffers;
   ParquetScratch scratch;
   std::vector<CsvColumn> columns;
@@ -45,13 +46,16 @@ void NameParquetOutputs(const FormatSettings&, const TezString& logName, std::ui
 bool PrepareParquetCall(FormatCall& call) {
   const FormatSettings& settings = call.settings;
   try {
-    auto shared = std::make_shared<ParquetShared>();
+    auto shared = std::make_unique<ParquetShared>();
     LogParquetFormat& format = shared->format;
     format.raw = settings.raw;
-    format.rate = settings.rate;
+    format.names = settings.names;
+    format.logColumn = settings.logColumn;
     if (settings.rate > 0.0) {
       // The command line has taken the text as a rate already.
-      format.decimalRate = DecimalRateFromText(settings.rateText).value_or(DecimalRate{1, 0});
+      format.rate = RateFromText(settings.rateText);
+      format.rateText = settings.rateText;
+      format.timeDigits = settings.timeDigits;
     }
     // The command line takes only the names of this build's codecs; none given, the default.
     format.codec = settings.compression.empty() ? ParquetCodecs().front()
@@ -71,7 +75,7 @@ bool PrepareParquetCall(FormatCall& call) {
 bool PrepareParquetScratch(const FormatCall& call, FormatScratch& scratch) {
   try {
     const auto rows = static_cast<std::size_t>(kSampleCount);
-    auto own = std::make_shared<ParquetOwn>();
+    auto own = std::make_unique<ParquetOwn>();
     own->columns.reserve(call.settings.columns.size());
     // Room for a whole log's columns, so that no log allocates.
     own->buffers.samples.reserve(rows);
@@ -79,6 +83,7 @@ bool PrepareParquetScratch(const FormatCall& call, FormatScratch& scratch) {
     own->buffers.times.reserve(rows);
     own->buffers.present.reserve(rows);
     own->buffers.codes.reserve(rows * call.settings.columns.size());
+    own->buffers.logCodes.reserve(call.settings.logColumn ? rows : 0);
     own->scratch.page.reserve(rows * sizeof(double) + 64);
     own->scratch.compressed.reserve(rows * sizeof(double) + 64);
     own->scratch.indices.reserve(rows);
@@ -93,8 +98,8 @@ bool PrepareParquetScratch(const FormatCall& call, FormatScratch& scratch) {
 
 bool WriteParquetOutput(const FormatCall& call, FormatScratch& scratch, const LogToWrite& log,
                         std::size_t, OutputSink& sink, std::string& reason) {
-  const auto& shared = *static_cast<const ParquetShared*>(call.shared.get());
-  auto& own = *static_cast<ParquetOwn*>(scratch.own.get());
+  const auto& shared = SharedOf<ParquetShared>(call);
+  auto& own = OwnOf<ParquetOwn>(scratch);
   own.columns.clear();  // within the room reserved: no allocation
   for (const ChannelPick& column : log.columns) {
     own.columns.push_back({column.position, column.channel,
@@ -105,8 +110,8 @@ bool WriteParquetOutput(const FormatCall& call, FormatScratch& scratch, const Lo
     LogParquetInput input;
     input.log = log.bytes.data();
     input.samples = log.samples;
-    input.complete = log.size == kLogBytes;
-    input.name = NameBytes(log.name);
+    input.complete = log.complete;
+    input.name = Utf8Replaced(NameBytes(log.name));
     input.id = log.id;
     input.start = log.start;
     input.columns = own.columns;

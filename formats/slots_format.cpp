@@ -15,7 +15,11 @@ constexpr std::uint32_t kEngTextHeld = kSampleCount * kEngSlotBytes + 16;
 constexpr std::uint32_t kRawTextHeld = kSampleCount * kRawSlotBytes + 16;
 static_assert(kEngTextHeld >= kEngTextsReach && kRawTextHeld >= kRawTextsReach);
 
-struct SlotScratch {
+struct SlotShared : FormatCallState {
+  SlotTexts texts;
+};
+
+struct SlotScratch : FormatWorkerState {
   std::vector<char> engText;
   std::vector<char> rawText;
 };
@@ -45,9 +49,9 @@ void NameSlotOutputs(const FormatSettings& settings, const TezString& logName, s
 
 bool PrepareSlotCall(FormatCall& call) {
   try {
-    auto texts = std::make_shared<SlotTexts>();
-    BuildSlotTexts(*texts);
-    call.shared = std::move(texts);
+    auto shared = std::make_unique<SlotShared>();
+    BuildSlotTexts(shared->texts);
+    call.shared = std::move(shared);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -56,7 +60,7 @@ bool PrepareSlotCall(FormatCall& call) {
 
 bool PrepareSlotScratch(const FormatCall&, FormatScratch& scratch) {
   try {
-    auto own = std::make_shared<SlotScratch>();
+    auto own = std::make_unique<SlotScratch>();
     own->engText.resize(kEngTextHeld);
     own->rawText.resize(kRawTextHeld);
     scratch.own = std::move(own);
@@ -68,7 +72,7 @@ bool PrepareSlotScratch(const FormatCall&, FormatScratch& scratch) {
 
 bool WriteSlotOutput(const FormatCall& call, FormatScratch& scratch, const LogToWrite& log,
                      std::size_t index, OutputSink& sink, std::string& reason) {
-  auto& own = *static_cast<SlotScratch*>(scratch.own.get());
+  auto& own = OwnOf<SlotScratch>(scratch);
   if (index % 2 == 1) {
     // The raw text was made with the engineering text just before.
     return WriteSlotText(sink, own.rawText, kRawTextBytes, reason);
@@ -76,7 +80,6 @@ bool WriteSlotOutput(const FormatCall& call, FormatScratch& scratch, const LogTo
   const ChannelPick& column = log.columns[index / 2];
   // Every byte up to the texts' reach is written again; the rest stays zero.
   ConvertToSlotsWithTexts(SlotSource{log.bytes.data(), column.position, column.channel},
-                          own.engText, own.rawText,
-                          *static_cast<const SlotTexts*>(call.shared.get()));
+                          own.engText, own.rawText, SharedOf<SlotShared>(call).texts);
   return WriteSlotText(sink, own.engText, kEngTextBytes, reason);
 }

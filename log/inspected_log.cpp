@@ -16,8 +16,9 @@ bool ReadInspectedLog(const TezString& path, std::span<std::uint8_t> into, Inspe
   if (!read) {
     return false;
   }
-  // A file of /proc and the like has a size of 0 and yet bytes to read: its size is what it reads.
-  log.bytes = file.size == 0 ? bytes : file.size;
+  // A file of /proc or /sys tells a size (0, a page) other than what it reads: its size is what it
+  // reads when that size fits.
+  log.bytes = file.size <= into.size() ? bytes : file.size;
   log.identity = file.identity;
   log.samples = static_cast<int>(bytes / kSampleBytes);
   if (log.samples == 0) {

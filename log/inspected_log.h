@@ -10,7 +10,7 @@
 #include "text/tez_char.h"
 
 struct InspectedLog {
-  std::uint64_t bytes = 0;  // the file's size, or the bytes read when the system gives it as 0
+  std::uint64_t bytes = 0;  // the bytes read, or the file's size when it is larger than a log
   int samples = 0;          // whole samples read, 1 to kSampleCount
   FileIdentity identity;    // which file it is
 };

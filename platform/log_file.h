@@ -18,6 +18,7 @@ struct FileIdentity {
 struct LogFile {
   std::intptr_t handle = -1;  // the platform's descriptor or handle, -1 when not open
   std::uint64_t size = 0;     // in bytes when opened
+  std::int64_t modified = 0;  // its modification time when opened, ns since 1970 (UTC)
   FileIdentity identity;
 };
 
@@ -37,6 +38,7 @@ void CloseLogFile(LogFile& log);
 struct FileFacts {
   FileIdentity identity;
   std::uint64_t size = 0;
+  std::int64_t modified = 0;  // ns since 1970 (UTC)
   bool regular = false;
 };
 

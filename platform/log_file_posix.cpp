@@ -10,6 +10,10 @@
 
 namespace {
 
+std::int64_t ModifiedOf(const struct stat& status) {
+  return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
 // strerror_r in its GNU form returns the text, in its XSI form fills the buffer.
 [[maybe_unused]] const char* ReasonText(int result, const char* buffer) {
   return result == 0 ? buffer : "unknown error";
@@ -49,6 +53,7 @@ bool OpenLogFile(const TezString& path, LogFile& log, std::string& reason) {
   }
   log.handle = fd;
   log.size = static_cast<std::uint64_t>(status.st_size);
+  log.modified = ModifiedOf(status);
   log.identity = {static_cast<std::uint64_t>(status.st_dev),
                   static_cast<std::uint64_t>(status.st_ino)};
   return true;
@@ -90,6 +95,7 @@ bool IdentifyFile(const TezString& path, FileFacts& facts) {
   facts.identity = {static_cast<std::uint64_t>(status.st_dev),
                     static_cast<std::uint64_t>(status.st_ino)};
   facts.size = static_cast<std::uint64_t>(status.st_size);
+  facts.modified = ModifiedOf(status);
   facts.regular = S_ISREG(status.st_mode);
   return true;
 }

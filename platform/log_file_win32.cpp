@@ -28,6 +28,14 @@ FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info) {
           static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow};
 }
 
+// FILETIME counts 100 ns from 1601; 11,644,473,600 s lie between then and 1970.
+std::int64_t ModifiedOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  const std::uint64_t ticks = static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime)
+                                  << 32 |
+                              info.ftLastWriteTime.dwLowDateTime;
+  return (static_cast<std::int64_t>(ticks) - 116444736000000000) * 100;
+}
+
 }  // namespace
 
 bool OpenLogFile(const TezString& path, LogFile& log, std::string& reason) {
@@ -53,6 +61,7 @@ bool OpenLogFile(const TezString& path, LogFile& log, std::string& reason) {
   log.handle = reinterpret_cast<std::intptr_t>(file);
   log.size = static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
   log.identity = IdentityOf(info);
+  log.modified = ModifiedOf(info);
   return true;
 }
 
@@ -98,6 +107,7 @@ bool IdentifyFile(const TezString& path, FileFacts& facts) {
   if (known) {
     facts.identity = IdentityOf(info);
     facts.size = static_cast<std::uint64_t>(info.nFileSizeHigh) << 32 | info.nFileSizeLow;
+    facts.modified = ModifiedOf(info);
     facts.regular = disk && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
   return known;

@@ -52,6 +52,10 @@ bool ExtendOutput(OutputFile& output, std::uint64_t size, std::string& reason);
 // output closed and nameless.
 bool NameOutput(OutputDirectory& directory, OutputFile& output, std::string& reason);
 
+// Sets the modification time of the open `output` to `modified` (ns since 1970, UTC). Returns
+// false with a reason.
+bool StampOutput(OutputFile& output, std::int64_t modified, std::string& reason);
+
 // Closes `output`, complete, under its temporary name. Returns false with a reason.
 bool FinishOutput(OutputDirectory& directory, OutputFile& output, std::string& reason);
 

@@ -145,6 +145,17 @@ bool NameOutput(OutputDirectory& directory, OutputFile& output, std::string& rea
   return CreateNamed(directory, output, reason);
 }
 
+bool StampOutput(OutputFile& output, std::int64_t modified, std::string& reason) {
+  const struct timespec times[2] = {
+      {0, UTIME_OMIT},
+      {static_cast<time_t>(modified / 1000000000), static_cast<long>(modified % 1000000000)}};
+  if (futimens(static_cast<int>(output.handle), times) != 0) {
+    reason = SystemReason(errno);
+    return false;
+  }
+  return true;
+}
+
 bool FinishOutput(OutputDirectory& directory, OutputFile& output, std::string& reason) {
   const int fd = static_cast<int>(output.handle);
   if (output.livePlace < 0) {

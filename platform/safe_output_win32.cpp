@@ -90,6 +90,16 @@ bool NameOutput(OutputDirectory&, OutputFile&, std::string&) {
   return true;
 }
 
+bool StampOutput(OutputFile& output, std::int64_t modified, std::string& reason) {
+  const auto ticks = static_cast<std::uint64_t>(modified / 100 + 116444736000000000);
+  FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+  if (SetFileTime(reinterpret_cast<HANDLE>(output.handle), nullptr, nullptr, &time) == 0) {
+    reason = LastReason();
+    return false;
+  }
+  return true;
+}
+
 bool FinishOutput(OutputDirectory& directory, OutputFile& output, std::string& reason) {
   const auto file = reinterpret_cast<HANDLE>(output.handle);
   output.handle = -1;

@@ -116,6 +116,8 @@ TEST(EveryCommand, OutcomesOfCommandLines) {
       {"tiny.txt", std::string(47, 'x')},
       {"logs/vemo01_a.txt", ConstantLog(1)},
       {"logs/vemo02_b.dat", ConstantLog(2)},
+      {"logs/vemo03_c.txt", ConstantLog(2)},
+      {"logs/vemo_index.txt", ConstantLog(2)},
       {"logs/notalog.txt", ConstantLog(3)},
       {"other/" + kLogName, ConstantLog(4)},
       {"alike/vemo05.txt", ConstantLog(5)},
@@ -132,9 +134,9 @@ TEST(EveryCommand, OutcomesOfCommandLines) {
       {"one log", {"-q", kLogName}, {0, "", {kLogName}}},
       {"options after the log", {kLogName, "-q"}, {0, "", {kLogName}}},
       {"-- ends the options", {"-q", "--", kLogName}, {0, "", {kLogName}}},
-      {"a directory: its vemo files in name order",
+      {"a directory: its logs in name order",
        {"-q", "logs"},
-       {0, "", {"logs/vemo01_a.txt", "logs/vemo02_b.dat"}}},
+       {0, "", {"logs/vemo01_a.txt", "logs/vemo03_c.txt"}}},
       {"a list after the arguments, a log in both",
        {"-q", "--files-from", "list", "./" + kLogName},
        {0, "", {"./" + kLogName, "logs/vemo02_b.dat"}}},
@@ -364,42 +366,56 @@ TEST(EveryCommand, OutcomesOfCommandLines) {
   }
 }
 
-// A file of /proc has a size of 0 and yet bytes to read: every command takes it at the bytes it
-// reads, so that the size it tells and the samples it reads agree.
-TEST(EveryCommand, AFileOfProcIsTakenAtTheBytesItReads) {
-  const fs::path proc = "/proc/version";
-  if (!fs::exists(proc)) {
-    GTEST_SKIP() << "no " << proc;
+// A file of /proc tells a size of 0, one of /sys a page, and yet either reads its own bytes: every
+// command takes it at the bytes it reads, so that the size it tells and the samples it reads agree,
+// and --partial is offered only where it would convert.
+TEST(EveryCommand, AFileOfProcOrSysIsTakenAtTheBytesItReads) {
+  for (const fs::path proc : {"/proc/version", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+    SCOPED_TRACE(proc.string());
+    if (!fs::exists(proc)) {
+      continue;
+    }
+    // Read to its end: its size tells nothing.
+    std::ifstream file(proc, std::ios::binary);
+    const std::size_t bytes =
+        std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()).size();
+    std::string size = std::to_string(bytes);
+    for (std::size_t at = size.size(); at > 3; at -= 3) {
+      size.insert(at - 3, ",");
+    }
+    size += " bytes";
+    const std::string name = proc.filename().string();
+    const ScratchDirectory dir;
+    const ProgramResult info = RunCommand(kCommands[1], dir.path, {"-q", proc.string()});
+    const ProgramResult refused = RunCommand(kCommands[0], dir.path, {"-q", proc.string()});
+    const ProgramResult converted =
+        RunCommand(kCommands[0], dir.path, {"-q", "--partial", "-o", "out", proc.string()});
+    if (bytes < 48) {
+      const std::string tooShort = "tezconv: " + proc.string() + ": its size is " + size +
+                                   ", less than one sample (48 bytes)\n";
+      EXPECT_EQ(info.errors, tooShort);
+      EXPECT_EQ(refused.errors,
+                "tezconv: " + proc.string() + ": its size is " + size + ", not 2,880,000\n");
+      EXPECT_EQ(converted.errors, tooShort);
+      EXPECT_EQ(converted.exitCode, 1);
+      continue;
+    }
+    EXPECT_EQ(info.exitCode, 0) << info.errors;
+    EXPECT_NE(info.output.find("\"bytes\":" + std::to_string(bytes) + ","), std::string::npos)
+        << info.output;
+    EXPECT_NE(info.output.find("\"samples\":" + std::to_string(bytes / 48) + ","),
+              std::string::npos)
+        << info.output;
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.errors, "tezconv: " + proc.string() + ": its size is " + size +
+                                  ", not 2,880,000 (--partial converts its whole samples)\n");
+    EXPECT_EQ(converted.exitCode, 0) << converted.errors;
+    EXPECT_EQ(Lines(ReadBytes(dir.path / "out" / (name + ".csv"))).size(), 1 + bytes / 48);
+    const ProgramResult plotted =
+        RunCommand(kCommands[2], dir.path, {"-q", "--index", "-o", "out", proc.string()});
+    EXPECT_EQ(plotted.exitCode, 0) << plotted.errors;
+    EXPECT_NE(ReadBytes(dir.path / "out/index.html").find(size), std::string::npos);
   }
-  // Read to its end: its size tells nothing.
-  std::ifstream file(proc, std::ios::binary);
-  const std::size_t bytes =
-      std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()).size();
-  ASSERT_GE(bytes, 48U);
-  std::string size = std::to_string(bytes);
-  for (std::size_t at = size.size(); at > 3; at -= 3) {
-    size.insert(at - 3, ",");
-  }
-  size += " bytes";
-  const ScratchDirectory dir;
-  const ProgramResult info = RunCommand(kCommands[1], dir.path, {"-q", proc.string()});
-  EXPECT_EQ(info.exitCode, 0) << info.errors;
-  EXPECT_NE(info.output.find("\"bytes\":" + std::to_string(bytes) + ","), std::string::npos)
-      << info.output;
-  EXPECT_NE(info.output.find("\"samples\":" + std::to_string(bytes / 48) + ","), std::string::npos)
-      << info.output;
-  const ProgramResult refused = RunCommand(kCommands[0], dir.path, {"-q", proc.string()});
-  EXPECT_EQ(refused.exitCode, 1);
-  EXPECT_EQ(refused.errors, "tezconv: /proc/version: its size is " + size +
-                                ", not 2,880,000 (--partial converts its whole samples)\n");
-  const ProgramResult converted =
-      RunCommand(kCommands[0], dir.path, {"-q", "--partial", "-o", "out", proc.string()});
-  EXPECT_EQ(converted.exitCode, 0) << converted.errors;
-  EXPECT_EQ(Lines(ReadBytes(dir.path / "out/version.csv")).size(), 1 + bytes / 48);
-  const ProgramResult plotted =
-      RunCommand(kCommands[2], dir.path, {"-q", "--index", "-o", "out", proc.string()});
-  EXPECT_EQ(plotted.exitCode, 0) << plotted.errors;
-  EXPECT_NE(ReadBytes(dir.path / "out/index.html").find(size), std::string::npos);
 }
 
 TEST(EveryCommand, FailureLinesComeInTheLogsOrderWhateverTheJobs) {
@@ -556,9 +572,22 @@ TEST(EveryCommand, AnInterruptEndsTheCallAsTheSignalWouldLeavingNoTemporary) {
   const ScratchDirectory dir;
   const std::string log = ConstantLog(4);
   for (int i = 0; i < 60; ++i) {
-    Put(dir.path / "logs" / ("vemo0" + std::to_string(i % 10) + "_" + std::to_string(i)), log);
+    Put(dir.path / "logs" / ("vemo0" + std::to_string(i % 10) + "_" + std::to_string(i) + ".txt"),
+        log);
   }
   for (const Command& command : kCommands) {
+    std::vector<std::string> arguments = {"-q", "-j", "2"};
+    if (command.extension[0] != 0) {
+      arguments.insert(arguments.end(), {"-o", "out"});
+    }
+    arguments.push_back("logs");
+    // The signal comes a third of the way into a call as long as this machine's uninterrupted
+    // one, so that it falls within the call however fast or loaded the machine.
+    fs::remove_all(dir.path / "out");
+    const auto whole = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunCommand(command, dir.path, arguments).exitCode, 0);
+    const auto third = (std::chrono::steady_clock::now() - whole) / 3;
+    int interrupted = 0;
     for (const int interrupts : {1, 2}) {
       for (const bool named : {false, true}) {
         SCOPED_TRACE(std::string(command.name) + ", " + std::to_string(interrupts) + " interrupts" +
@@ -570,18 +599,14 @@ TEST(EveryCommand, AnInterruptEndsTheCallAsTheSignalWouldLeavingNoTemporary) {
         }
         options.interruptSignals.assign(static_cast<std::size_t>(interrupts), SIGINT);
         const auto start = std::chrono::steady_clock::now();
-        options.interruptWhen = [start] {
-          return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(30);
+        options.interruptWhen = [start, third] {
+          return std::chrono::steady_clock::now() - start > third;
         };
-        std::vector<std::string> arguments = {"-q", "-j", "2"};
-        if (command.extension[0] != 0) {
-          arguments.insert(arguments.end(), {"-o", "out"});
-        }
-        arguments.push_back("logs");
         const ProgramResult run = RunCommand(command, dir.path, arguments, options);
         if (run.exitCode == 0) {
           continue;  // done before the signal came
         }
+        ++interrupted;
         EXPECT_EQ(run.signal, SIGINT) << run.errors;
         if (interrupts == 1) {
           EXPECT_EQ(run.errors, "");
@@ -602,6 +627,8 @@ TEST(EveryCommand, AnInterruptEndsTheCallAsTheSignalWouldLeavingNoTemporary) {
         EXPECT_TRUE(run.output.empty() || run.output.ends_with("}\n")) << run.output.size();
       }
     }
+    // A call that always ended before its signal would prove nothing.
+    EXPECT_GT(interrupted, 0) << command.name;
   }
 }
 

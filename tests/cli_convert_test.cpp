@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -281,11 +280,135 @@ TEST(ConvertCsv, RateDecimalCommaAndNoHeader) {
   EXPECT_EQ(raw.find('\0'), std::string::npos);
 }
 
+// The footer's tezconv.complete from the size the file really has, as info says (the readers'
+// check reads the rest of the metadata): one sample more than a log, or a file that tells no size
+// and reads on, is no complete log.
+TEST(ConvertParquet, CompleteOnlyForALogOfExactlyItsSize) {
+  struct Case {
+    const char* log;  // a name in the scratch, or a path of the system
+    int samples;      // of the log written; 0: none written
+    bool partial;
+    const char* complete;  // "": refused
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"vemo00_20140302103951.txt", kLogSamples, false, "true", ""},
+      {"vemo00_20140302103951.txt", kLogSamples + 1, true, "false", ""},
+      {"vemo00_20140302103951.txt", kLogSamples - 1, true, "false", ""},
+      {"/proc/self/pagemap", 0, true, "false", ""},
+      {"/proc/self/pagemap", 0, false, "",
+       "tezconv: /proc/self/pagemap: its size is told as 0 bytes but it reads 2,880,000 bytes or "
+       "more (--partial converts its whole samples)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.log) + " of " + std::to_string(c.samples));
+    if (c.samples == 0 && !fs::exists(c.log)) {
+      continue;
+    }
+    const ScratchDirectory dir;
+    if (c.samples > 0) {
+      WriteBytes(dir.path / c.log, MakeLog(c.samples, [](int j, int v) {
+                   return static_cast<std::uint16_t>((j + v) % 4096);
+                 }));
+    }
+    std::vector<std::string> arguments = {"-q", "-f", "parquet", "-o", "out", c.log};
+    if (c.partial) {
+      arguments.insert(arguments.begin(), "--partial");
+    }
+    const ProgramResult run = Convert(dir.path, arguments);
+    if (c.complete[0] == 0) {
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.errors, c.refusal);
+      continue;
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string stem = fs::path(c.log).stem().string();
+    const std::string file = ReadBytes(dir.path / "out" / (stem + ".parquet"));
+    // A key-value pair of the footer: two Thrift strings (field header 0x18, then the length).
+    const std::string value = c.complete;
+    const std::string pair =
+        std::string("tezconv.complete\x18") + static_cast<char>(value.size()) + value;
+    EXPECT_NE(file.find(pair), std::string::npos);
+  }
+}
+
+// --rate and --time-unit on the command line: the one grammar of a rate, every digit or a reason.
+TEST(ConvertCommandLine, RatesAndTimeUnits) {
+  const ScratchDirectory dir;
+  WriteBytes(dir.path / "vemo00_20140302103951.txt", FullRangeLog());
+  struct Case {
+    std::vector<std::string> options;
+    int exitCode;
+    const char* error;  // the start of the error line
+  };
+  const Case cases[] = {
+      {{"-f", "parquet", "--rate", "2000000000.00000000000000000001", "--time-unit", "ns"}, 0, ""},
+      {{"-f", "parquet", "--rate", "1e3", "--time-unit", "us"}, 0, ""},
+      {{"-f", "parquet", "--time-unit", "ns"},
+       2,
+       "tezconv: --time-unit needs --rate: without a rate there is no time column"},
+      {{"-f", "csv", "--rate", "1000", "--time-unit", "ns"},
+       2,
+       "tezconv: --time-unit applies to the parquet format only"},
+      {{"-f", "parquet", "--rate", "1000", "--time-unit", "ms"}, 2, "tezconv: --time-unit: "},
+      {{"-f", "parquet", "--rate", "1234567890123456789012345678901234567"},
+       2,
+       "tezconv: --rate: the rate 1234567890123456789012345678901234567 has more than 36 "
+       "significant digits"},
+      {{"--rate", "0x10"}, 2, "tezconv: --rate: the rate must be a number above 0, not '0x10'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"-q", "-o", "out"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back("vemo00_20140302103951.txt");
+    const ProgramResult run = Convert(dir.path, arguments);
+    SCOPED_TRACE(arguments[4] + " " + (arguments.size() > 5 ? arguments[5] : ""));
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+    EXPECT_EQ(run.errors.substr(0, std::string(c.error).size()), c.error) << run.errors;
+  }
+}
+
+TEST(ConvertCsv, ChannelsNamedByTheModulesNumberOrPlace) {
+  const ScratchDirectory dir;
+  WriteBytes(dir.path / "vemo07_x.txt", ConstantLog(1));
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string header;  // or the error
+  };
+  const Case cases[] = {
+      {{"-c", "0,11"}, 0, "sample,module7_ch0,module7_ch11,module8_ch0,module8_ch11"},
+      {{"-c", "0,11", "--names", "module"},
+       0,
+       "sample,module7_ch0,module7_ch11,module8_ch0,module8_ch11"},
+      {{"-c", "0,11", "--names", "position"}, 0, "sample,m0_ch0,m0_ch11,m1_ch0,m1_ch11"},
+      {{"-m", "1", "-c", "3", "--names", "position", "--rate", "2"}, 0, "sample,time_s,m1_ch3"},
+      {{"--names", "id"}, 2, "tezconv: --names: 'id' is not module or position"},
+      {{"-f", "slots", "--names", "position"},
+       2,
+       "tezconv: --names applies to the csv, parquet and netcdf formats only"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"-q", "-o", "out"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    arguments.push_back("vemo07_x.txt");
+    fs::remove_all(dir.path / "out");
+    const ProgramResult run = Convert(dir.path, arguments);
+    SCOPED_TRACE(c.header);
+    ASSERT_EQ(run.exitCode, c.exitCode) << run.errors;
+    if (c.exitCode == 0) {
+      EXPECT_EQ(Lines(ReadBytes(dir.path / "out/vemo07_x.csv"))[0], c.header);
+    } else {
+      EXPECT_EQ(Lines(run.errors)[0], c.header);
+    }
+  }
+}
+
 TEST(ConvertBatch, OneJobAndEightGiveTheSameFiles) {
   const ScratchDirectory dir;
   for (unsigned seed = 1; seed <= 8; ++seed) {
     const std::string name =
-        "vemo" + std::to_string(seed % 10) + "_" + std::to_string(seed) + ".txt";
+        "vemo0" + std::to_string(seed % 10) + "_" + std::to_string(seed) + ".txt";
     Put(dir.path / "logs" / name, SeededLog(seed));
   }
   for (const char* format : {"csv", "slots", "parquet"}) {
@@ -430,8 +553,8 @@ TEST(ConvertFaults, AKilledNetcdfCallLeavesNoScratchOnceTheNextCallSwept) {
     GTEST_SKIP() << "built without libnetcdf";
   }
   const ScratchDirectory dir;
-  for (int i = 0; i < 24; ++i) {
-    Put(dir.path / "logs" / ("vemo0" + std::to_string(i % 10) + "_" + std::to_string(i)),
+  for (int i = 0; i < 64; ++i) {
+    Put(dir.path / "logs" / ("vemo0" + std::to_string(i % 10) + "_" + std::to_string(i) + ".txt"),
         SeededLog(static_cast<unsigned>(i)));
   }
   fs::create_directory(dir.path / "tmp");
@@ -452,11 +575,11 @@ TEST(ConvertFaults, AKilledNetcdfCallLeavesNoScratchOnceTheNextCallSwept) {
   };
   killed.interruptSignals = {SIGKILL};
   const ProgramResult run =
-      Convert(dir.path, {"-q", "-j", "4", "-f", "netcdf", "-o", "out", "logs"}, killed);
-  ASSERT_EQ(run.signal, SIGKILL);
+      Convert(dir.path, {"-q", "-j", "2", "-f", "netcdf", "-o", "out", "logs"}, killed);
+  ASSERT_EQ(run.signal, SIGKILL) << run.exitCode << ": " << run.errors;
   EXPECT_EQ(NamesIn(dir.path / "tmp"), std::set<std::string>{});
   const ProgramResult next =
-      Convert(dir.path, {"-q", "-f", "netcdf", "-o", "out", "logs/vemo00_0"});
+      Convert(dir.path, {"-q", "-f", "netcdf", "-o", "out", "logs/vemo00_0.txt"});
   ASSERT_EQ(next.exitCode, 0) << next.errors;
   for (const std::string& name : NamesIn(out)) {
     EXPECT_TRUE(name.ends_with(".nc") && name.rfind("vemo", 0) == 0) << name;
@@ -509,7 +632,7 @@ TEST(ConvertFaults, AnInterruptLeavesNoTemporary) {
     SCOPED_TRACE(named ? "named temporaries" : "unnamed temporaries");
     const ScratchDirectory dir;
     for (int i = 0; i < 40; ++i) {
-      Put(dir.path / "logs" / ("vemo0" + std::to_string(i % 10) + "_" + std::to_string(i)),
+      Put(dir.path / "logs" / ("vemo0" + std::to_string(i % 10) + "_" + std::to_string(i) + ".txt"),
           FullRangeLog());
     }
     ProgramOptions options;
@@ -548,38 +671,40 @@ TEST(ConvertFaults, AnInterruptAtAnyMomentOfABusyBatchLeavesNoTemporary) {
     list += "logs/" + name + "\n";
   }
   WriteBytes(dir.path / "list", list);
+  // The moment is counted in the batch's outputs, not in time, so that it falls within the batch
+  // however fast or loaded the machine.
   std::mt19937 random(20261222);
-  std::uniform_int_distribution<int> delayMs(50, 600);
-  int interrupted = 0;
+  std::uniform_int_distribution<std::size_t> outputsBefore(1, 9000);
   for (int run = 0; run < 12; ++run) {
     const bool named = run % 2 == 1;
-    const int delay = delayMs(random);
-    SCOPED_TRACE("run " + std::to_string(run) + ", SIGINT after " + std::to_string(delay) + " ms" +
-                 (named ? ", named temporaries" : ""));
+    const std::size_t after = outputsBefore(random);
+    SCOPED_TRACE("run " + std::to_string(run) + ", SIGINT after " + std::to_string(after) +
+                 " outputs" + (named ? ", named temporaries" : ""));
     const fs::path out = dir.path / "out";
     fs::remove_all(out);
     ProgramOptions options;
     if (named) {
       options.environment = {"TEZCONV_NAMED_TEMPORARIES=1"};
     }
-    const auto start = std::chrono::steady_clock::now();
-    options.interruptWhen = [start, delay] {
-      return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(delay);
+    options.interruptWhen = [&out, after] {
+      std::error_code error;
+      std::size_t seen = 0;
+      for (fs::directory_iterator entry(out, error); !error && entry != fs::directory_iterator();
+           entry.increment(error)) {
+        if (++seen == after) {
+          return true;
+        }
+      }
+      return false;
     };
     const ProgramResult result = Convert(
         dir.path, {"-q", "-j", "8", "--partial", "-o", "out", "--files-from", "list"}, options);
-    if (result.exitCode == 0) {
-      continue;  // done before the interrupt: nothing to see
-    }
-    ++interrupted;
     EXPECT_EQ(result.signal, SIGINT) << result.errors;
     EXPECT_EQ(result.errors, "");
     for (const std::string& name : NamesIn(out)) {
       ASSERT_EQ(name.rfind("vemo", 0), 0U) << name;
     }
   }
-  // Most moments must fall within the batch, or the test proves nothing.
-  EXPECT_GE(interrupted, 6);
 }
 
 TEST(ConvertFaults, NamesWithALineEndOrNotUtf8) {

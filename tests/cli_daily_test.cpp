@@ -191,6 +191,27 @@ TEST(Update, ConvertsWhatIsMissingOrOlderThanItsLog) {
   }
 }
 
+TEST(Update, ALogWrittenWhileItWasReadIsConvertedAgain) {
+  // A write that lands after the log was opened is older than an output made afterwards: the
+  // output must carry the log's time as read, not its own.
+  const ScratchDirectory dir;
+  const fs::file_time_type now = fs::file_time_type::clock::now();
+  const fs::path log = dir.path / "logs/vemo01_a.txt";
+  const fs::path output = dir.path / "out/vemo01_a.csv";
+  Put(log, ConstantLog(1));
+  Age(log, now, -100);
+  ASSERT_EQ(Tezconv(dir.path, {"convert", "-q", "--update", "-o", "out", "logs"}).exitCode, 0);
+  EXPECT_EQ(fs::last_write_time(output), fs::last_write_time(log));
+  const std::string first = ReadBytes(output);
+  Put(log, ConstantLog(2));
+  Age(log, now, -99);  // the write during that read, a second after the time it was opened with
+  const ProgramResult again = Tezconv(dir.path, {"convert", "--update", "-o", "out", "logs"});
+  EXPECT_TRUE(again.errors.starts_with("converted 1 log")) << again.errors;
+  EXPECT_NE(ReadBytes(output), first);
+  const ProgramResult still = Tezconv(dir.path, {"convert", "--update", "-o", "out", "logs"});
+  EXPECT_NE(still.errors.find("1 skipped"), std::string::npos) << still.errors;
+}
+
 TEST(Update, OnlyARegularFileIsAnOutputAndSkipExistingIsAnotherRule) {
   const ScratchDirectory dir;
   Put(dir.path / "logs/vemo01_a.txt", ConstantLog(1));

@@ -94,10 +94,9 @@ recipe=$(grep -F "tezconv info -q --json /data/logs 2>&1 | jq" "$readme" | sed "
 : >data/logs/vemo04_20140302103951.txt
 "$make_log" --short --module 5 --name data/logs/vemo05_20140302103951.txt >/dev/null
 found=$(bash -c "$recipe" || true)
-# (The index, of 52 bytes, reads as one sample: incomplete too.)
+# (The index is no log: no device names a log so.)
 expected="tezconv: $work/data/logs/vemo04_20140302103951.txt: its size is 0 bytes, less than one sample (48 bytes)
-$work/data/logs/vemo05_20140302103951.txt
-$work/data/logs/vemo_index.txt"
+$work/data/logs/vemo05_20140302103951.txt"
 [ "$found" = "$expected" ] || fail "the README's recipe found: $found"
 
 [ "$failures" -eq 0 ] && echo "every command of docs/daily.md and the README's recipe did as they say"

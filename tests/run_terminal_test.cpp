@@ -14,7 +14,6 @@
 namespace {
 
 using std::chrono::milliseconds;
-using Clock = std::chrono::steady_clock;
 
 // Generous, for a loaded machine and the sanitizers; the polls end as soon as the event comes.
 constexpr Limit kRunLimit = milliseconds(60000);
@@ -22,8 +21,6 @@ constexpr Limit kEventLimit = milliseconds(10000);
 // How long a program that should go on waiting is watched after it read the keys: longer than
 // any sensible wait for the rest of an ESC sequence.
 constexpr Limit kStillWaiting = milliseconds(600);
-// A lone Escape must end the wait this soon, as a person would feel it.
-constexpr Limit kPrompt = milliseconds(2000);
 
 // Under ThreadSanitizer, whose signal handling stands between the program's handlers and the
 // system, the stop that the SIGTSTP handler raises does not stop the program, and now and then an
@@ -52,11 +49,11 @@ void ExpectStillWaiting(TerminalRun& run) {
   EXPECT_FALSE(EndsWithin(run, kStillWaiting)) << "the wait ended without Escape";
 }
 
+// A lone Escape, with nothing after it, ends the wait; how soon is checked on a clock of the
+// test's own, with the key scan alone (escape_sequence_test.cpp), not on a loaded machine's.
 void ExpectEscapeEndsIt(TerminalRun& run) {
-  const auto typed = Clock::now();
   ASSERT_TRUE(Type(run, "\x1b"));
   ASSERT_TRUE(EndsWithin(run, kEventLimit));
-  EXPECT_LT(Clock::now() - typed, kPrompt);
   ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
   EXPECT_EQ(WEXITSTATUS(run.status), 0);
 }

@@ -6,10 +6,6 @@
 
 namespace {
 
-std::string ChannelName(std::uint32_t module, int channel) {
-  return "module" + std::to_string(module) + "_ch" + std::to_string(channel);
-}
-
 std::vector<NetcdfAttribute> TimeAttributes(const std::optional<LogStart>& start) {
   if (!start) {
     return {{"units", std::string("s")}, {"long_name", std::string("time since the log's start")}};
@@ -87,7 +83,7 @@ void DescribeNetcdfLog(std::span<const ChannelPick> picks, const NetcdfLogFacts&
     } else {
       values = std::span<const float>(columns.values.data(), samples);
     }
-    dataset.variables.push_back({ChannelName(module, pick.channel),
+    dataset.variables.push_back({ChannelName(facts.names, module, pick.position, pick.channel),
                                  values,
                                  {{"long_name", "module " + std::to_string(module) + " channel " +
                                                     std::to_string(pick.channel)}}});

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/channel_names.h"
 #include "core/log_layout.h"
 #include "core/log_start.h"
 #include "formats/netcdf/netcdf_file.h"
@@ -25,6 +26,7 @@ struct NetcdfLogFacts {
   bool raw = false;               // counts instead of engineering values
   double rate = 0.0;              // samples per second, > 0 for a time variable
   std::string source;             // the program and its version, "tezconv 1.0.0"
+  ChannelNaming names = ChannelNaming::kModule;
   NetcdfCompression compression;
 };
 
@@ -45,8 +47,8 @@ bool PrepareNetcdfColumns(bool raw, bool timed, NetcdfColumns& columns);
 // Fills the sample and time of `columns` from `facts` and describes in `dataset` the file of the
 // first `facts.samples` samples of the log: its variables point into `columns`, which must outlive
 // its writing, each channel's values there only once FillNetcdfVariable put them. `picks` are in
-// the file's order; a channel is named module<M>_ch<C> with M the module's own number, first
-// module + position.
+// the file's order; a channel is named as `facts.names` says, with M the module's own number,
+// first module + position.
 void DescribeNetcdfLog(std::span<const ChannelPick> picks, const NetcdfLogFacts& facts,
                        NetcdfColumns& columns, NetcdfDataset& dataset);
 

@@ -1,5 +1,3 @@
-#include <zstd.h>
-
 #include "formats/parquet/codecs.h"
 
 namespace {
@@ -8,31 +6,15 @@ namespace {
 // level 1 is the fastest, and the higher levels save next to nothing on bit-packed counts.
 constexpr int kZstdLevel = 1;
 
-void FreeContext(void* state) {
-  ZSTD_freeCCtx(static_cast<ZSTD_CCtx*>(state));
-}
-
 bool CompressZstd(std::span<const std::uint8_t> input, std::vector<std::uint8_t>& out,
                   CodecContext& context) {
-  // One context for every page of a worker: making one costs more than a small page's compression.
-  if (!context.state) {
-    ZSTD_CCtx* made = ZSTD_createCCtx();
-    if (made == nullptr) {
+  if (context.zstd == nullptr) {
+    context.zstd = MakeZstdStream(kZstdLevel, false);
+    if (context.zstd == nullptr) {
       return false;
     }
-    context.state = {made, FreeContext};
   }
-  const std::size_t at = out.size();
-  out.resize(at + ZSTD_compressBound(input.size()));
-  const std::size_t size =
-      ZSTD_compressCCtx(static_cast<ZSTD_CCtx*>(context.state.get()), out.data() + at,
-                        out.size() - at, input.data(), input.size(), kZstdLevel);
-  if (ZSTD_isError(size) != 0) {
-    out.resize(at);
-    return false;
-  }
-  out.resize(at + size);
-  return true;
+  return ZstdWhole(*context.zstd, input, out);
 }
 
 }  // namespace

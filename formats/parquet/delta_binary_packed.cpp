@@ -13,11 +13,6 @@ constexpr std::size_t kBlockValues = 128;
 constexpr std::size_t kMiniblocks = 4;
 constexpr std::size_t kMiniblockValues = kBlockValues / kMiniblocks;
 
-void PutZigzag(std::vector<std::uint8_t>& out, std::int64_t value) {
-  PutVarint(out,
-            (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63));
-}
-
 // Appends `values` bit-packed at `width` bits each, least significant bit first.
 void PutBits(std::vector<std::uint8_t>& out, std::span<const std::uint64_t> values, int width) {
   std::uint64_t held = 0;

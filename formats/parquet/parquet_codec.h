@@ -4,14 +4,18 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
-// A codec's library state kept from page to page (zstd's context), made on first use.
+#include "compression/gzip_stream.h"
+#include "compression/zstd_stream.h"
+
+// The libraries' state kept from page to page, made on first use: making a context or a deflate
+// stream costs more than a small page's compression.
 struct CodecContext {
-  std::unique_ptr<void, void (*)(void*)> state{nullptr, nullptr};
+  GzipStreamPtr gzip;
+  ZstdStreamPtr zstd;
 };
 
 struct ParquetCodec {

@@ -293,6 +293,57 @@ TEST(ParquetWriter, EveryCodecOfTheBuildNamesItselfInTheChunks) {
   EXPECT_EQ(FindParquetCodec("lz4"), nullptr);
 }
 
+TEST(ParquetWriter, AScratchKeptFromFileToFileWritesWhatAFreshOneWould) {
+  // Another file first, of other columns and encodings, leaves its pages, chunks, dictionary marks
+  // and codec state in the scratch.
+  SmallFile other(nullptr);
+  std::vector<std::int64_t> steps(300);
+  for (std::size_t k = 0; k < steps.size(); ++k) {
+    steps[k] = static_cast<std::int64_t>(k) * 7;
+  }
+  other.file.rows = static_cast<std::int64_t>(steps.size());
+  other.file.columns.clear();
+  ParquetColumn stepping =
+      MakeColumn("steps", ParquetType::kInt64, std::span<const std::int64_t>(steps));
+  stepping.delta = true;
+  other.file.columns.push_back(stepping);
+  std::vector<std::uint16_t> manyCodes(steps.size());
+  for (std::size_t k = 0; k < manyCodes.size(); ++k) {
+    manyCodes[k] = static_cast<std::uint16_t>(k % 5 * 1000);
+  }
+  ParquetColumn coded =
+      MakeColumn("coded", ParquetType::kFloat, std::span<const float>(other.table));
+  coded.codes = manyCodes;
+  other.file.columns.push_back(coded);
+  other.file.columns.push_back(coded);
+  for (const ParquetCodec* codec : ParquetCodecs()) {
+    const SmallFile small(codec);
+    other.file.codec = codec;
+    Bytes freshSmall;
+    Bytes freshOther;
+    ASSERT_EQ(Write(small.file, freshSmall), ParquetWriteResult::kWritten) << codec->name;
+    ASSERT_EQ(Write(other.file, freshOther), ParquetWriteResult::kWritten) << codec->name;
+    struct Turn {
+      const ParquetFile* file;
+      const Bytes* fresh;
+    };
+    ParquetScratch scratch;
+    for (const auto& [file, fresh] :
+         {Turn{&other.file, &freshOther}, Turn{&small.file, &freshSmall},
+          Turn{&other.file, &freshOther}}) {
+      Bytes kept;
+      ASSERT_EQ(WriteParquetFile(*file, scratch,
+                                 [&](const void* data, std::size_t size) {
+                                   const auto* bytes = static_cast<const std::uint8_t*>(data);
+                                   kept.insert(kept.end(), bytes, bytes + size);
+                                   return true;
+                                 }),
+                ParquetWriteResult::kWritten);
+      EXPECT_EQ(kept, *fresh) << codec->name << ", " << file->columns.size() << " columns";
+    }
+  }
+}
+
 TEST(ParquetWriter, DescriptionsThatDoNotHoldTogetherWriteNothing) {
   struct Case {
     const char* what;
@@ -313,6 +364,22 @@ TEST(ParquetWriter, DescriptionsThatDoNotHoldTogetherWriteNothing) {
          const auto table = std::get<std::span<const float>>(f.columns[2].values);
          f.columns[2].values = table.first(100);
        }},
+      {"a code past a byte array's table",
+       [](ParquetFile& f) {
+         static const std::string_view names[] = {"a", "b"};
+         static const std::uint16_t codes[] = {0, 1, 2, 1, 0};
+         ParquetColumn column = MakeColumn("names", ParquetType::kByteArray, names);
+         column.codes = codes;
+         f.columns.push_back(column);
+       }},
+      {"booleans short of the rows",
+       [](ParquetFile& f) {
+         static const std::uint8_t flags[] = {1, 0, 1, 1};
+         f.columns.push_back(
+             MakeColumn("flags", ParquetType::kBoolean, std::span<const std::uint8_t>(flags)));
+       }},
+      {"a string of numbers",
+       [](ParquetFile& f) { f.columns[1].annotation = ParquetAnnotation::kString; }},
   };
   for (const Case& c : cases) {
     SmallFile small(FindParquetCodec("none"));

@@ -1,5 +1,7 @@
 #include "formats/parquet/thrift_compact.h"
 
+#include "formats/parquet/varint.h"
+
 namespace {
 
 void PutByte(ThriftWriter& writer, unsigned value) {
@@ -8,19 +10,9 @@ void PutByte(ThriftWriter& writer, unsigned value) {
 
 }  // namespace
 
-void PutVarint(ThriftWriter& writer, std::uint64_t value) {
-  while (value >= 0x80) {
-    PutByte(writer, (value & 0x7F) | 0x80);
-    value >>= 7;
-  }
-  PutByte(writer, static_cast<unsigned>(value));
-}
-
-void PutZigzag(ThriftWriter& writer, std::int64_t value) {
-  // The shift of the unsigned form is defined for every value; the arithmetic shift spreads the
-  // sign over every bit.
-  const auto bits = static_cast<std::uint64_t>(value);
-  PutVarint(writer, (bits << 1) ^ static_cast<std::uint64_t>(value >> 63));
+void StartMessage(ThriftWriter& writer) {
+  writer.bytes.clear();
+  writer.lastField.assign(1, 0);
 }
 
 void PutFieldHeader(ThriftWriter& writer, std::int16_t id, ThriftType type) {
@@ -30,7 +22,7 @@ void PutFieldHeader(ThriftWriter& writer, std::int16_t id, ThriftType type) {
     PutByte(writer, static_cast<unsigned>(delta << 4) | static_cast<unsigned>(type));
   } else {
     PutByte(writer, static_cast<unsigned>(type));
-    PutZigzag(writer, id);
+    PutZigzag(writer.bytes, id);
   }
   last = id;
 }
@@ -46,26 +38,30 @@ void PutI8Field(ThriftWriter& writer, std::int16_t id, std::int8_t value) {
 
 void PutI16Field(ThriftWriter& writer, std::int16_t id, std::int16_t value) {
   PutFieldHeader(writer, id, ThriftType::kI16);
-  PutZigzag(writer, value);
+  PutZigzag(writer.bytes, value);
 }
 
 void PutI32Field(ThriftWriter& writer, std::int16_t id, std::int32_t value) {
   PutFieldHeader(writer, id, ThriftType::kI32);
-  PutZigzag(writer, value);
+  PutZigzag(writer.bytes, value);
 }
 
 void PutI64Field(ThriftWriter& writer, std::int16_t id, std::int64_t value) {
   PutFieldHeader(writer, id, ThriftType::kI64);
-  PutZigzag(writer, value);
+  PutZigzag(writer.bytes, value);
+}
+
+void PutI32(ThriftWriter& writer, std::int32_t value) {
+  PutZigzag(writer.bytes, value);
 }
 
 void PutBinary(ThriftWriter& writer, std::span<const std::uint8_t> value) {
-  PutVarint(writer, value.size());
+  PutVarint(writer.bytes, value.size());
   writer.bytes.insert(writer.bytes.end(), value.begin(), value.end());
 }
 
 void PutString(ThriftWriter& writer, std::string_view value) {
-  PutVarint(writer, value.size());
+  PutVarint(writer.bytes, value.size());
   writer.bytes.insert(writer.bytes.end(), value.begin(), value.end());
 }
 
@@ -103,6 +99,6 @@ void BeginListField(ThriftWriter& writer, std::int16_t id, ThriftType element, s
     PutByte(writer, static_cast<unsigned>(size << 4) | static_cast<unsigned>(element));
   } else {
     PutByte(writer, 0xF0 | static_cast<unsigned>(element));
-    PutVarint(writer, size);
+    PutVarint(writer.bytes, size);
   }
 }

@@ -1,7 +1,7 @@
 // A writer of the Thrift compact protocol, enough for Parquet's file metadata and page headers:
-// structs of fields with ids, i8 to i64 as zigzag varints, booleans, binary and string, lists.
-// It only appends bytes; the caller writes fields in the order of their ids within a struct, as
-// the protocol's field-id deltas assume (any order is still correct, only longer).
+// structs of fields with ids, i8 to i64 as zigzag varints (varint.h), booleans, binary and string,
+// lists. It only appends bytes; the caller writes fields in the order of their ids within a struct,
+// as the protocol's field-id deltas assume (any order is still correct, only longer).
 #pragma once
 
 #include <cstdint>
@@ -32,10 +32,8 @@ struct ThriftWriter {
   std::vector<std::int16_t> lastField{0};
 };
 
-// Appends `value` as an unsigned LEB128 varint.
-void PutVarint(ThriftWriter& writer, std::uint64_t value);
-// Appends `value` zigzag-mapped (0, -1, 1, -2... to 0, 1, 2, 3...) as a varint.
-void PutZigzag(ThriftWriter& writer, std::int64_t value);
+// Empties `writer` for the next message, keeping its buffers.
+void StartMessage(ThriftWriter& writer);
 
 // Appends the header of field `id` of `type` in the struct being written.
 void PutFieldHeader(ThriftWriter& writer, std::int16_t id, ThriftType type);
@@ -49,7 +47,8 @@ void PutI64Field(ThriftWriter& writer, std::int16_t id, std::int64_t value);
 void PutBinaryField(ThriftWriter& writer, std::int16_t id, std::span<const std::uint8_t> value);
 void PutStringField(ThriftWriter& writer, std::int16_t id, std::string_view value);
 
-// A binary or string value without a field header (a list element).
+// Values without a field header (list elements).
+void PutI32(ThriftWriter& writer, std::int32_t value);
 void PutBinary(ThriftWriter& writer, std::span<const std::uint8_t> value);
 void PutString(ThriftWriter& writer, std::string_view value);
 
@@ -61,5 +60,5 @@ void BeginStruct(ThriftWriter& writer);
 void EndStruct(ThriftWriter& writer);
 
 // Starts a list as field `id` of `size` elements of `element` type; the elements follow as values
-// (PutZigzag for integers, PutString, BeginStruct...EndStruct), nothing ends the list.
+// (PutI32, PutString, BeginStruct...EndStruct), nothing ends the list.
 void BeginListField(ThriftWriter& writer, std::int16_t id, ThriftType element, std::size_t size);

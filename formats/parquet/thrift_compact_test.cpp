@@ -16,33 +16,6 @@ Bytes Written(const std::function<void(ThriftWriter&)>& write) {
   return writer.bytes;
 }
 
-TEST(ThriftCompact, VarintsAndZigzagAsWorkedByHand) {
-  struct Case {
-    std::int64_t value;
-    Bytes zigzag;
-  };
-  // zigzag: n >= 0 -> 2n, n < 0 -> -2n - 1; then 7 bits a byte, low first, high bit = more.
-  const Case cases[] = {
-      {0, {0x00}},
-      {-1, {0x01}},
-      {1, {0x02}},
-      {-2, {0x03}},
-      {63, {0x7E}},
-      {-64, {0x7F}},
-      {64, {0x80, 0x01}},
-      {150, {0xAC, 0x02}},
-      {2147483647, {0xFE, 0xFF, 0xFF, 0xFF, 0x0F}},
-      {-2147483648LL, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F}},
-      {INT64_MIN, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(Written([&](ThriftWriter& w) { PutZigzag(w, c.value); }), c.zigzag) << c.value;
-  }
-  EXPECT_EQ(Written([](ThriftWriter& w) { PutVarint(w, 300); }), (Bytes{0xAC, 0x02}));
-  EXPECT_EQ(Written([](ThriftWriter& w) { PutVarint(w, UINT64_MAX); }),
-            (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}));
-}
-
 TEST(ThriftCompact, FieldHeadersCarryDeltasUpTo15AndFullIdsOtherwise) {
   const Bytes bytes = Written([](ThriftWriter& w) {
     PutI32Field(w, 1, 3);         // delta 1, i32 (5): 0x15, zigzag 3 = 6
@@ -75,7 +48,7 @@ TEST(ThriftCompact, ListsOfShortAndLongSizes) {
   const Bytes shortList = Written([](ThriftWriter& w) {
     BeginListField(w, 1, ThriftType::kI32, 3);  // 0x19, size 3 << 4 | i32
     for (int v : {1, 2, 3}) {
-      PutZigzag(w, v);
+      PutI32(w, v);
     }
   });
   EXPECT_EQ(shortList, (Bytes{0x19, 0x35, 0x02, 0x04, 0x06}));

@@ -8,7 +8,8 @@ missing=
 if ! command -v node >/dev/null; then
   missing="node (apt-get install nodejs npm)"
 elif [ ! -d "$here/node_modules/@duckdb/node-api" ] || [ ! -d "$here/node_modules/hyparquet" ] ||
-  [ ! -d "$here/node_modules/hyparquet-compressors" ]; then
+  [ ! -d "$here/node_modules/hyparquet-compressors" ] || [ ! -d "$here/node_modules/nodejs-polars" ] ||
+  [ ! -d "$here/node_modules/parquet-wasm" ] || [ ! -d "$here/node_modules/apache-arrow" ]; then
   missing="the readers (npm ci --prefix tests/readers)"
 fi
 if [ -n "$missing" ]; then

@@ -4,18 +4,14 @@
 
 #include <chrono>
 
+#include "tests/windows/test_files.h"
+
 namespace {
 
 constexpr auto kRunLimit = std::chrono::seconds(60);
 constexpr DWORD kWaitingCheckMilliseconds = 1000;
 constexpr DWORD kBetweenPressesMilliseconds = 500;
 constexpr int kMostPresses = 20;
-
-std::wstring Sibling(const wchar_t* name) {
-  wchar_t self[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-  return (std::filesystem::path(std::wstring(self, length)).parent_path() / name).wstring();
-}
 
 bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;

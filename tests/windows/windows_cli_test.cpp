@@ -17,6 +17,7 @@
 #include "tests/support/log_fixture.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/windows/case_table.h"
+#include "tests/windows/test_files.h"
 
 namespace {
 
@@ -30,17 +31,6 @@ struct CliRun {
   std::string errors;
   DWORD exitCode = 0xFFFFFFFF;
 };
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::wstring Sibling(const wchar_t* name) {
-  wchar_t self[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-  return (fs::path(std::wstring(self, length)).parent_path() / name).wstring();
-}
 
 HANDLE InheritableFile(const fs::path& path) {
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
@@ -173,15 +163,6 @@ void FailuresAndExitStatus(const fs::path& directory, std::vector<std::string>& 
     Expect(entry.path().filename().wstring().rfind(L".tezconv-", 0) != 0, "a temporary is left",
            failures);
   }
-}
-
-std::string Utf8(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                      nullptr, nullptr);
-  return bytes;
 }
 
 // A log whose channel 6 of the first module is 819 (100.00) throughout, the rest a ramp.

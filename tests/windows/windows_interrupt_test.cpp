@@ -7,7 +7,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "tests/support/log_fixture.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/windows/case_table.h"
+#include "tests/windows/test_files.h"
 
 namespace {
 
@@ -24,17 +24,6 @@ namespace fs = std::filesystem;
 constexpr int kLogs = 1000;
 constexpr auto kRunLimit = std::chrono::seconds(60);
 constexpr DWORD kHelperMilliseconds = 10000;
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::wstring Sibling(const wchar_t* name) {
-  wchar_t self[MAX_PATH];
-  const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
-  return (fs::path(std::wstring(self, length)).parent_path() / name).wstring();
-}
 
 std::wstring LogName(int number) {
   std::wstring digits = std::to_wstring(number);

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <span>
 #include <string>
@@ -15,6 +14,7 @@
 #include "tests/support/scratch_directory.h"
 #include "tests/windows/case_table.h"
 #include "tests/windows/console_run.h"
+#include "tests/windows/test_files.h"
 
 namespace {
 
@@ -23,15 +23,6 @@ namespace fs = std::filesystem;
 const std::wstring kLog = L"vemo00_20140302103951.txt";
 // Latin-1 letters that the OEM code page of a Western console holds as well.
 const std::wstring kLatinLog = L"vemo07_20140302103951_\u00e9t\u00e9_\u00c5ngstr\u00f6m.txt";
-
-std::string Utf8(const std::wstring& text) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                      nullptr, nullptr);
-  return bytes;
-}
 
 // `text` in the code page a new console starts with, as another console program would pipe it;
 // empty when the code page cannot hold it.
@@ -89,11 +80,6 @@ std::vector<Case> Cases() {
       // Without a console there is no keyboard to wait for: the end of input ends the wait.
       {"no_console", L"", "", name + "\n0\n3\n", false, Prompts() + kOpenFailedText, false},
   };
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // Returns the first difference between `got` and `want`, empty when they are equal.
