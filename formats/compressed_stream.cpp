@@ -33,6 +33,25 @@ bool CompressionAvailable(Compression codec) {
   return codec != Compression::kZstd || ZstdAvailable();
 }
 
+std::vector<Compression> AvailableCompressions() {
+  std::vector<Compression> codecs;
+  for (const Compression codec : {Compression::kGzip, Compression::kZstd}) {
+    if (CompressionAvailable(codec)) {
+      codecs.push_back(codec);
+    }
+  }
+  return codecs;
+}
+
+std::string CompressionNames() {
+  std::string names;
+  for (const Compression codec : AvailableCompressions()) {
+    names += names.empty() ? "" : "|";
+    names += CompressionName(codec);
+  }
+  return names;
+}
+
 std::string_view CompressionName(Compression codec) {
   switch (codec) {
     case Compression::kGzip:
