@@ -64,11 +64,6 @@ std::string Sparkline(const std::vector<CountRange>& ranges) {
 
 }  // namespace
 
-int SamplesInLog(std::uint64_t bytes) {
-  const std::uint64_t whole = bytes / kSampleBytes;
-  return whole < kSampleCount ? static_cast<int>(whole) : kSampleCount;
-}
-
 void DescribeChannels(LogInfo& info, std::span<const std::uint8_t> log,
                       std::span<const ChannelPick> picks, bool sparklines) {
   for (const ChannelPick& pick : picks) {

@@ -32,9 +32,6 @@ struct LogInfo {
 // The characters of a sparkline in the table.
 inline constexpr int kSparklineColumns = 40;
 
-// Returns the whole samples that a log of `bytes` bytes holds, at most kSampleCount.
-int SamplesInLog(std::uint64_t bytes);
-
 // Fills `info.channels` from `log` (info.samples whole samples) for each of `picks`, with a
 // sparkline of kSparklineColumns over the full log's samples when `sparklines` is set.
 void DescribeChannels(LogInfo& info, std::span<const std::uint8_t> log,

@@ -40,7 +40,7 @@ bool ReadCheckedLog(const TezString& path, bool partial, std::vector<std::uint8_
     refusal.reason = "it changed while read, to " + ByteCount(bytes);
     return false;
   }
-  const int samples = static_cast<int>(bytes / kSampleBytes);
+  const int samples = SamplesInLog(bytes);
   if (samples == 0) {
     refusal.reason = "its size is " + ByteCount(bytes) + ", less than one sample (48 bytes)";
     return false;
