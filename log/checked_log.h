@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,3 +31,9 @@ struct LogRefusal {
 // convert's checks. Returns false with the refusal.
 bool ReadCheckedLog(const TezString& path, bool partial, std::vector<std::uint8_t>& buffer,
                     CheckedLog& log, LogRefusal& refusal);
+
+// Takes the log of `size` bytes whose first bytes, up to a full log's, are `bytes` (a file's
+// content, from memory) into `buffer` (at least kLogBytes long; zero past the log) with the same
+// checks and reasons as ReadCheckedLog. Returns false with the refusal.
+bool CheckLogBytes(std::span<const std::uint8_t> bytes, std::uint64_t size, bool partial,
+                   std::vector<std::uint8_t>& buffer, CheckedLog& log, LogRefusal& refusal);

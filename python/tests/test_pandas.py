@@ -88,7 +88,7 @@ def test_no_time_without_a_start(scratch):
     ({"rate": float("nan")}, ValueError),
     ({"rate": 1e-320}, ValueError),
     ({"rate": "fast"}, TypeError),
-    ({"rate": 1e-9}, ValueError),  # times past datetime64[ns]
+    ({"rate": True}, TypeError),  # a bool is no rate, as it is no channel
 ])
 def test_refused_choices(every_count_log, kwargs, error):
     with pytest.raises(error):
