@@ -1,6 +1,7 @@
 #include "formats/format_table.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "formats/csv_format.h"
@@ -108,8 +109,11 @@ std::vector<std::string> CompressedEndings(const OutputFormat& format) {
   std::vector<std::string> endings;
   if ((format.options & kCompressOption) != 0 && format.extension != nullptr) {
     for (const Compression codec : AvailableCompressions()) {
-      endings.push_back("." + std::string(format.extension) +
-                        std::string(CompressionEnding(codec)));
+      // Appended one by one: MinGW's GCC 12 sees a false overlap in "." + std::string.
+      std::string ending = ".";
+      ending += format.extension;
+      ending += CompressionEnding(codec);
+      endings.push_back(std::move(ending));
     }
   }
   return endings;
@@ -211,7 +215,11 @@ std::string FormatOutputsHelp() {
     } else if (first == nullptr) {
       first = &format;
     } else {
-      others.push_back("." + std::string(format.extension) + " for " + format.name);
+      std::string other = ".";
+      other += format.extension;
+      other += " for ";
+      other += format.name;
+      others.push_back(std::move(other));
     }
   }
   std::string help = std::string("DIR/<log name without its extension>.") + first->extension;
