@@ -48,7 +48,7 @@ const OutputFormat kFormats[] = {
      .extension = kParquetExtension,
      .outputsHelp = nullptr,
      .timeColumns = "time_s and time",
-     .options = kRawOption | kRateOption | kCompressionOption | kNamesOption,
+     .options = kRawOption | kRateOption | kCompressionOption | kNamesOption | kTimeUnitOption,
      .compressions = ParquetCompressions,
      .unavailable = nullptr,
      .outputsMax = ParquetOutputsMax,
@@ -80,6 +80,7 @@ const FormatOptionFlag kOptionFlags[] = {
     {kCompressionOption, "--compression"},
     {kCompressOption, "--compress"},
     {kNamesOption, "--names"},
+    {kTimeUnitOption, "--time-unit"},
 };
 
 // Returns the compressions of `format` one by one.

@@ -44,6 +44,15 @@ bool ReadCheckedLog(const TezString& path, bool partial, std::vector<std::uint8_
     return false;
   }
   const std::uint64_t size = readFirst && file.size != kLogBytes ? bytes : file.size;
+  // One that fills a whole log may read on without end (/proc/self/pagemap): never complete.
+  const bool readsOn = readFirst && file.size != kLogBytes && bytes == kLogBytes;
+  if (readsOn && !partial) {
+    CloseLogFile(file);
+    refusal.reason =
+        "its size is told as " + ByteCount(file.size) + " but it reads 2,880,000 bytes or more";
+    refusal.partialWouldRead = true;
+    return false;
+  }
   if (SizeRefused(size, partial, refusal)) {
     CloseLogFile(file);
     return false;
@@ -66,7 +75,7 @@ bool ReadCheckedLog(const TezString& path, bool partial, std::vector<std::uint8_
   std::memset(buffer.data() + bytes, 0, buffer.size() - bytes);
   log.bytes = bytes;
   log.samples = samples;
-  log.complete = bytes == kLogBytes;
+  log.complete = bytes == kLogBytes && size == kLogBytes && !readsOn;
   log.identity = file.identity;
   log.openedSize = size;
   log.modified = file.modified;
@@ -90,7 +99,7 @@ bool CheckLogBytes(std::span<const std::uint8_t> bytes, std::uint64_t size, bool
   std::memset(buffer.data() + held, 0, buffer.size() - held);
   log.bytes = held;
   log.samples = samples;
-  log.complete = held == kLogBytes;
+  log.complete = held == kLogBytes && size == kLogBytes;
   log.identity = FileIdentity{};
   return true;
 }

@@ -14,7 +14,7 @@
 struct CheckedLog {
   std::uint64_t bytes = 0;  // the log's size as read
   int samples = 0;          // whole samples
-  bool complete = false;    // exactly 2,880,000 bytes
+  bool complete = false;    // exactly 2,880,000 bytes, told and read
   FileIdentity identity;
   // The file as it was opened, before it was read: a log that changes while read differs from
   // these afterwards.

@@ -107,7 +107,7 @@ std::vector<FolderLog> ListFolderLogs(const LogOptions& options, const FolderCho
     log.name = LogName(entry.path);
     log.device = LogIdFromName(log.name);
     if (const std::optional<LogStart> start = LogStartFromName(log.name)) {
-      log.start = StartNanoseconds(*start);
+      log.start = StartSeconds(*start);
     }
     log.listedBytes = entry.identified && entry.facts.regular ? entry.facts.size : 0;
     FrameColumns frame = ChooseFrameColumns(choice.picks, log.device, choice.naming);

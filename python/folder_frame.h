@@ -18,7 +18,7 @@ struct FolderLog {
   TezString path;                     // as listed
   TezString name;                     // its last component
   std::uint16_t device = 0;           // its first module, from its name
-  std::optional<std::int64_t> start;  // nanoseconds since 1970, when its name gives a start
+  std::optional<std::int64_t> start;  // seconds since 1970, when its name gives a start
   std::vector<CsvColumn> columns;     // its counts, in the order of the choice's picks
   std::vector<std::size_t> placeOf;   // for each of `columns`, the frame's column it fills
   std::uint64_t listedBytes = 0;      // its size when listed, 0 when unknown

@@ -81,7 +81,7 @@ TEST(FolderFrame, LogsOfSeveralDevicesIntoOneFrameOnThreads) {
   EXPECT_EQ(frame.devices[5], 4);
   EXPECT_EQ(frame.samples[5 + 59999], 59999);
   EXPECT_EQ(frame.seconds[5 + 1], 1 / 4e8);
-  EXPECT_EQ(frame.times[5 + 1] - frame.times[5], 3);
+  EXPECT_EQ(frame.times[5 + 1] - frame.times[5], 2);  // 2.5 ns cut
   EXPECT_EQ(frame.values[0][4], EngineeringValue(4095));
   EXPECT_TRUE(std::isnan(frame.values[0][5]));
   EXPECT_EQ(frame.values[2][5], EngineeringValue(819));

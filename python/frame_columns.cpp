@@ -1,7 +1,9 @@
 #include "python/frame_columns.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <span>
 
 #include "python/product_scale.h"
 
@@ -49,19 +51,17 @@ void FillCountColumns(const std::uint8_t* log, int samples, const std::vector<Cs
 FrameRate FrameRateOf(double rate) {
   char text[32];
   const std::to_chars_result written = std::to_chars(text, text + sizeof text, rate);
-  return {rate,
-          DecimalRateFromText(std::string_view(text, static_cast<std::size_t>(written.ptr - text)))
-              .value_or(DecimalRate{1, 0})};
+  const std::string_view shortest(text, static_cast<std::size_t>(written.ptr - text));
+  return {rate, RateFromText(shortest).value_or(SampleRate{1, 0, rate})};
 }
 
 std::string CheckRate(double rate) {
   if (!std::isfinite(rate) || rate <= 0) {
     return "the rate must be a number above 0";
   }
-  if (!std::isfinite((kSampleCount - 1) / rate)) {
-    return "the rate is too small: the samples' times would overflow";
-  }
-  return "";
+  char text[32];
+  const std::to_chars_result written = std::to_chars(text, text + sizeof text, rate);
+  return RateProblem(std::string_view(text, static_cast<std::size_t>(written.ptr - text)));
 }
 
 void FillSeconds(int samples, double rate, double* out) {
@@ -70,17 +70,16 @@ void FillSeconds(int samples, double rate, double* out) {
   }
 }
 
-void FillNanoseconds(int samples, const DecimalRate& rate, std::optional<std::int64_t> start,
+void FillNanoseconds(int samples, const SampleRate& rate, std::optional<std::int64_t> startSeconds,
                      std::int64_t* out) {
-  for (int sample = 0; sample < samples; ++sample) {
-    out[sample] = kNoTime;
-    if (!start) {
-      continue;
-    }
-    const std::optional<std::int64_t> offset = SampleOffsetNanoseconds(sample, rate);
-    std::int64_t time = 0;
-    if (offset && !__builtin_add_overflow(*start, *offset, &time)) {
-      out[sample] = time;
-    }
+  const auto count = static_cast<std::size_t>(samples);
+  if (!startSeconds) {
+    std::fill_n(out, count, kNoTime);
+    return;
+  }
+  std::vector<std::uint8_t> present(count);
+  FillSampleTimes(*startSeconds, rate, 9, std::span<std::int64_t>(out, count), present);
+  for (std::size_t sample = 0; sample < count; ++sample) {
+    out[sample] = present[sample] != 0 ? out[sample] : kNoTime;
   }
 }

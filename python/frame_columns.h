@@ -41,7 +41,7 @@ void FillCountColumns(const std::uint8_t* log, int samples, const std::vector<Cs
 // decimal number the exact times are computed from.
 struct FrameRate {
   double perSecond = 0.0;
-  DecimalRate decimal;
+  SampleRate decimal;
 };
 
 // Returns the rate of the double `rate`, its decimal written with the fewest digits that read back
@@ -59,7 +59,8 @@ void FillSeconds(int samples, double rate, double* out);
 inline constexpr std::int64_t kNoTime = INT64_MIN;
 
 // Writes the time of each sample in nanoseconds since 1970 (datetime64[ns]), as convert's Parquet
-// time column holds it, for a log that started `start` nanoseconds after 1970: kNoTime for a time
-// that 64 bits do not hold, and for every sample when `start` is none.
-void FillNanoseconds(int samples, const DecimalRate& rate, std::optional<std::int64_t> start,
+// time column holds it with --time-unit ns, for a log that started `startSeconds` after 1970
+// (StartSeconds): kNoTime for a time that 64 bits do not hold, and for every sample when
+// `startSeconds` is none.
+void FillNanoseconds(int samples, const SampleRate& rate, std::optional<std::int64_t> startSeconds,
                      std::int64_t* out);

@@ -16,7 +16,9 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "batch/log_options.h"
 #include "core/channel_names.h"
@@ -29,6 +31,7 @@
 #include "python/folder_frame.h"
 #include "python/frame_columns.h"
 #include "python/held_log.h"
+#include "python/netcdf_view.h"
 
 namespace py = pybind11;
 
@@ -454,7 +457,7 @@ std::optional<FrameRate> RateOf(const py::object& rate) {
   if (whole && *whole > 0 && *whole < std::numeric_limits<long long>::max()) {
     // A whole rate is its own decimal, however many digits past a double's.
     frame.perSecond = static_cast<double>(*whole);
-    frame.decimal = DecimalRate{static_cast<std::uint64_t>(*whole), 0};
+    frame.decimal = SampleRate{static_cast<RateDigits>(*whole), 0, frame.perSecond};
     while (frame.decimal.digits % 10 == 0) {
       frame.decimal.digits /= 10;
       ++frame.decimal.exponent;
@@ -519,7 +522,7 @@ py::object ToPandas(const py::object& self, const py::object& module, const py::
   table.attr("insert")(0, "time_s", seconds);
   if (log.held.start) {
     py::array_t<std::int64_t> nanoseconds(samples);
-    FillNanoseconds(samples, rate->decimal, StartNanoseconds(*log.held.start),
+    FillNanoseconds(samples, rate->decimal, StartSeconds(*log.held.start),
                     nanoseconds.mutable_data());
     table.attr("insert")(1, "time", nanoseconds.attr("view")("datetime64[ns]"));
   }
@@ -800,6 +803,70 @@ py::tuple ListFolderForDask(const py::tuple& sources, const py::object& include,
   return py::make_tuple(paths, columnNames, LogNames(list.logs), Failed(list));
 }
 
+py::object ViewAttributes(const std::vector<NetcdfViewAttribute>& attributes) {
+  const py::module_ numpy = py::module_::import("numpy");
+  py::dict made;
+  for (const NetcdfViewAttribute& attribute : attributes) {
+    // In the types a reader of the file (netCDF4) gives them.
+    made[py::str(attribute.name)] = std::visit(
+        [&numpy](const auto& value) -> py::object {
+          using Value = std::remove_cvref_t<decltype(value)>;
+          if constexpr (std::is_same_v<Value, std::string>) {
+            return py::str(value);
+          } else if constexpr (std::is_same_v<Value, int>) {
+            return numpy.attr("int32")(value);
+          } else {
+            return numpy.attr("float64")(value);
+          }
+        },
+        attribute.value);
+  }
+  return made;
+}
+
+// The log as its NetCDF file: (dimension, length, [(name, type, attributes, values or None)],
+// attributes), with the values of the variables named in `valuesOf` only.
+py::tuple NetcdfOf(const py::object& self, const py::object& module, const py::object& channels,
+                   bool raw, const py::object& rateObject, const std::string& names,
+                   const std::vector<std::string>& valuesOf) {
+  const PyLog& log = Made(self);
+  const std::optional<ChannelNaming> naming = ChannelNamingNamed(names);
+  if (!naming) {
+    throw py::value_error("names must be \"module\" or \"position\", not '" + names + "'");
+  }
+  NetcdfViewChoice choice;
+  choice.picks = PicksOfChoice(module, channels);
+  choice.naming = *naming;
+  choice.raw = raw;
+  const std::optional<FrameRate> rate = RateOf(rateObject);
+  choice.rate = rate ? rate->perSecond : 0.0;
+  NetcdfView view;
+  std::string reason;
+  bool made = false;
+  {
+    const py::gil_scoped_release released;
+    made = ViewLogAsNetcdf(log.held, choice, valuesOf, view, reason);
+  }
+  if (!made) {
+    throw std::runtime_error(reason);
+  }
+  py::list variables;
+  for (const NetcdfViewVariable& described : view.variables) {
+    py::object values = py::none();
+    if (std::find(valuesOf.begin(), valuesOf.end(), described.name) != valuesOf.end()) {
+      values =
+          py::module_::import("numpy")
+              .attr("frombuffer")(py::bytes(reinterpret_cast<const char*>(described.values.data()),
+                                            described.values.size()),
+                                  py::str(described.type))
+              .attr("copy")();
+    }
+    variables.append(py::make_tuple(described.name, described.type,
+                                    ViewAttributes(described.attributes), values));
+  }
+  return py::make_tuple(view.dimension, view.length, variables, ViewAttributes(view.attributes));
+}
+
 std::string ReprOf(const py::object& self) {
   const PyLog& log = Made(self);
   const py::object name = NameOf(log);
@@ -928,6 +995,12 @@ rate: samples per second; adds a column "time_s" (sample / rate, float64) first 
 
 Raises ValueError for a choice convert would refuse.
 )")
+      .def("_netcdf", &NetcdfOf, py::arg("module") = "both", py::arg("channels") = "all",
+           py::arg("raw") = false, py::arg("rate") = py::none(), py::arg("names") = "module",
+           py::arg("values_of") = std::vector<std::string>{},
+           "_netcdf(module, channels, raw, rate, names, values_of) -> (dimension, length, "
+           "variables, attributes)\n\nThe log as `tezconv convert -f netcdf` would write it, "
+           "for the xarray backend; the values of the variables named in values_of only.")
       .def("__repr__", &ReprOf)
       .def(py::pickle(&StateOf, &LogFromState))
       // Every protocol rebuilds a Log through _log_from_state: protocols 0 and 1 would otherwise

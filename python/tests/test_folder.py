@@ -195,8 +195,8 @@ await parquetRead({ file, compressors, columns: ['time'],
 @pytest.mark.parametrize("rate", [3, 1000, 4e8, 1e-9])
 def test_times_are_the_parquet_files(every_count_log, scratch, rate):
     out = scratch / "out"
-    result = run_tezconv("convert", "-q", "-f", "parquet", "--rate", repr(rate), "-o", str(out),
-                         str(every_count_log))
+    result = run_tezconv("convert", "-q", "-f", "parquet", "--rate", repr(rate), "--time-unit", "ns",
+                         "-o", str(out), str(every_count_log))
     assert result.returncode == 0, result.stderr
     expected = parquet_times(out / (every_count_log.stem + ".parquet"))
     time = tezconv.read(every_count_log).to_pandas(rate=rate)["time"]
@@ -205,5 +205,5 @@ def test_times_are_the_parquet_files(every_count_log, scratch, rate):
     folder = tezconv.read_folder(every_count_log, rate=rate)["time"]
     assert folder.equals(time.reset_index(drop=True))
     if rate == 4e8:
-        # Where a double's sample / rate x 10^9 rounds otherwise.
-        assert nanoseconds[59997] - nanoseconds[0] == 149993
+        # The exact 149,992.5 ns cut, where a double's sample / rate x 10^9 falls short of it.
+        assert nanoseconds[59997] - nanoseconds[0] == 149992
