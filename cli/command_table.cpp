@@ -163,7 +163,12 @@ void AddOptions(CLI::App& app, PlotOptions& options) {
       ->type_name("HZ")
       ->check([](const std::string& text) { return RateProblem(text); });
   app.add_flag("--index", options.index,
-               "DIR/index.html as well: a row a log with its flags and sheet, failed logs too");
+               "DIR/index.html as well: the logs with flags first, by device and day, then every "
+               "log, each a link to its sheet");
+  app.add_flag("--update", options.update,
+               "a sheet is drawn when it is missing or older than the log (the index lists all)");
+  app.add_flag("--partial", options.partial,
+               "as convert's: the whole samples of a log of another size (plot always draws them)");
   app.footer(
       "Output: DIR/<log name without its extension>.svg, a panel per channel of its "
       "minimum and maximum under each pixel column.\nExit status: 0 when every sheet (and "
