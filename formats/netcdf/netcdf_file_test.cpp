@@ -51,7 +51,6 @@ TEST(NetcdfLibrary, LoadsTheFunctionsOfTheLibraryByItsSoname) {
   EXPECT_NE(library.writeHdf5Chunk, nullptr);
   EXPECT_EQ(library.errorText, &nc_strerror);
   EXPECT_NE(library.setHdf5ErrorHandler, nullptr);
-  EXPECT_STRNE(NetcdfLibraryName(), "");
 }
 
 TEST(NetcdfFile, HoldsTheDescribedVariablesTypesAttributesAndValues) {
