@@ -80,11 +80,6 @@ LogInfo LogInfoOf(const TezString& path, const TezString& name, std::uint64_t by
   return info;
 }
 
-int SamplesInLog(std::uint64_t bytes) {
-  const std::uint64_t whole = bytes / kSampleBytes;
-  return whole < kSampleCount ? static_cast<int>(whole) : kSampleCount;
-}
-
 void DescribeChannels(LogInfo& info, std::span<const std::uint8_t> log,
                       std::span<const ChannelPick> picks, bool sparklines) {
   for (const ChannelPick& pick : picks) {

@@ -40,9 +40,6 @@ LogInfo LogInfoOf(const TezString& path, const TezString& name, std::uint64_t by
 // The characters of a sparkline in the table.
 inline constexpr int kSparklineColumns = 40;
 
-// Returns the whole samples that a log of `bytes` bytes holds, at most kSampleCount.
-int SamplesInLog(std::uint64_t bytes);
-
 // Fills `info.channels` from `log` (info.samples whole samples) for each of `picks`, with a
 // sparkline of kSparklineColumns over the full log's samples when `sparklines` is set, each
 // channel judged as a log alone is (no baseline: counts above 4,095 and spikes).
