@@ -153,7 +153,8 @@ py::object StartOf(const py::object& self) {
 py::array CountsOf(const py::object& self) {
   const PyLog& log = Made(self);
   return ReadOnlyView(py::dtype("<u2"), {log.held.log.samples, kModulesPerLog, kChannelsPerModule},
-                      {kSampleBytes, 2 * kChannelsPerModule, 2}, log.held.buffer.data(), self);
+                      {kSampleBytes, 2 * static_cast<py::ssize_t>(kChannelsPerModule), 2},
+                      log.held.buffer.data(), self);
 }
 
 py::array ValuesOf(const py::object& self) {
