@@ -38,6 +38,11 @@ void StartReporter(Reporter& reporter, bool quiet) {
 
 void ReportFailure(Reporter& reporter, std::string_view nameBytes, std::string_view reason) {
   reporter.failures.fetch_add(1, std::memory_order_relaxed);
+  if (reporter.failed) {
+    const std::lock_guard<std::mutex> hold(reporter.lock);
+    reporter.failed(nameBytes, reason);
+    return;
+  }
   try {
     const std::string line = FailureLine(nameBytes, reason);
     const std::lock_guard<std::mutex> hold(reporter.lock);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ struct Reporter {
   std::mutex lock;
   std::string progressShown;  // the progress line now on the terminal, "" for none
   std::atomic<std::size_t> failures{0};
+  // A front that tells failures its own way (the Python module) takes them here instead of
+  // standard error; called under `lock`.
+  std::function<void(std::string_view nameBytes, std::string_view reason)> failed;
 };
 
 // Gives `reporter` a progress display when standard error is a terminal and not `quiet`.

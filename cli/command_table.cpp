@@ -8,6 +8,7 @@
 #include "cli/info.h"
 #include "cli/plot.h"
 #include "core/channel_names.h"
+#include "core/sample_time.h"
 #include "formats/compressed_stream.h"
 #include "formats/format_table.h"
 
@@ -98,7 +99,12 @@ void AddOptions(CLI::App& app, ConvertOptions& options) {
                  "samples per second: a time column, sample / HZ (CSV: time_s; Parquet: time_s "
                  "and time; NetCDF: time)")
       ->type_name("HZ")
-      ->check(RateProblem);
+      ->check([](const std::string& text) { return RateProblem(text); });
+  app.add_option("--time-unit", options.timeUnit,
+                 "Parquet's time in microseconds (the default, read by every reader) or "
+                 "nanoseconds (for rates above 1 MHz; Spark reads none)")
+      ->type_name("us|ns")
+      ->check(CLI::IsMember({"us", "ns"}).description(""));
   app.add_flag("--decimal-comma", options.decimalComma,
                "';' between the CSV's fields and ',' as the decimal mark");
   app.add_flag("--no-header", options.noHeader, "no header line in the CSV");
@@ -150,7 +156,7 @@ void AddOptions(CLI::App& app, PlotOptions& options) {
   app.add_option("--rate", options.rate,
                  "samples per second: the x axis in seconds from the start, not in samples")
       ->type_name("HZ")
-      ->check(RateProblem);
+      ->check([](const std::string& text) { return RateProblem(text); });
   app.add_flag("--index", options.index,
                "DIR/index.html as well: a row a log with its flags and sheet, failed logs too");
   app.footer(

@@ -9,6 +9,7 @@
 #include "core/log_layout.h"
 #include "core/log_name.h"
 #include "core/log_start.h"
+#include "core/sample_time.h"
 #include "formats/format_table.h"
 #include "log/checked_log.h"
 
@@ -64,6 +65,7 @@ LogOutcome ConvertLog(const ConvertCall& call, BatchLog& batchLog) {
   }
   log.bytes = worker.log;
   log.size = checked.bytes;
+  log.complete = checked.complete;
   log.samples = checked.samples;
   log.start = LogStartFromName(log.name);
   auto& own = *static_cast<ConvertWorker*>(worker.own.get());
@@ -102,60 +104,11 @@ unsigned FormatOptionsGiven(const ConvertOptions& options) {
          (options.noHeader ? kNoHeaderOption : 0U) |
          (options.compression.empty() ? 0U : kCompressionOption) |
          (options.compress.empty() ? 0U : kCompressOption) |
-         (options.names.empty() ? 0U : kNamesOption);
+         (options.names.empty() ? 0U : kNamesOption) |
+         (options.timeUnit.empty() ? 0U : kTimeUnitOption);
 }
 
 }  // namespace
-
-double ParseRate(const std::string& text) {
-  // Plain decimal only: strtod alone would take hexadecimal, "inf", "nan" and leading spaces.
-  std::size_t at = text.starts_with('+') ? 1 : 0;
-  std::size_t digits = 0;
-  const auto skipDigits = [&] {
-    const std::size_t from = at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-      ++at;
-    }
-    return at - from;
-  };
-  digits += skipDigits();
-  if (at < text.size() && text[at] == '.') {
-    ++at;
-    digits += skipDigits();
-  }
-  if (digits == 0) {
-    return 0;
-  }
-  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-    ++at;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
-      ++at;
-    }
-    if (skipDigits() == 0) {
-      return 0;
-    }
-  }
-  if (at != text.size()) {
-    return 0;
-  }
-  char* end = nullptr;
-  const double rate = std::strtod(text.c_str(), &end);
-  if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(rate) || rate <= 0) {
-    return 0;
-  }
-  return rate;
-}
-
-std::string RateProblem(const std::string& text) {
-  const double rate = ParseRate(text);
-  if (rate <= 0) {
-    return "the rate must be a number above 0, not '" + text + "'";
-  }
-  if (!std::isfinite((kSampleCount - 1) / rate)) {
-    return "the rate " + text + " is too small: the samples' times would overflow";
-  }
-  return "";
-}
 
 std::string CheckConvertOptions(const ConvertOptions& options) {
   const OutputFormat* format = FindOutputFormat(options.format);
@@ -169,6 +122,9 @@ std::string CheckConvertOptions(const ConvertOptions& options) {
   std::string problem = FormatOptionProblem(*format, FormatOptionsGiven(options));
   if (!problem.empty()) {
     return problem;
+  }
+  if (!options.timeUnit.empty() && options.rate.empty()) {
+    return "--time-unit needs --rate: without a rate there is no time column";
   }
   if (options.skipExisting && options.update) {
     return "--update and --skip-existing cannot go together: --update skips the logs whose "
@@ -192,8 +148,10 @@ int RunConvert(const ConvertOptions& options) {
   settings.raw = options.raw;
   settings.decimalComma = options.decimalComma;
   settings.header = !options.noHeader;
-  settings.rate = options.rate.empty() ? 0.0 : ParseRate(options.rate);
+  // The command line has taken the text as a rate already.
+  settings.rate = RateFromText(options.rate).value_or(SampleRate{}).perSecond;
   settings.rateText = options.rate;
+  settings.timeDigits = options.timeUnit == "ns" ? 9 : 6;
   settings.compression = options.compression;
   settings.compress = CompressionNamed(options.compress);
   // The command line has taken only a naming's name.

@@ -19,20 +19,13 @@ struct ConvertOptions {
   bool update = false;   // convert only the logs whose outputs are missing or older
   std::string compress;  // --compress: "" for none, gzip or zstd
   bool partial = false;
-  std::string names;  // --names: "" for the default, module or position
+  std::string names;     // --names: "" for the default, module or position
+  std::string timeUnit;  // --time-unit: "" for the default (us), us or ns
 };
 
 // Returns "" when `options`, already read by the parser, make sense together, else the usage
 // error to show.
 std::string CheckConvertOptions(const ConvertOptions& options);
-
-// Returns the rate in `text` when it is a finite number above zero written in decimal (a + sign or
-// none, digits with at most one point, and an exponent such as e3 or E-2), else 0.
-double ParseRate(const std::string& text);
-
-// Returns "" when `text` is a rate that --rate takes (one whose sample / rate stays finite for
-// every sample), else the usage error to show.
-std::string RateProblem(const std::string& text);
 
 // Converts the logs that `options` name. Returns the exit status: 0 when every log was converted
 // or skipped, 1 when any failed.

@@ -5,14 +5,10 @@
 
 #include "batch/batch_runner.h"
 #include "core/log_layout.h"
-#include "core/log_name.h"
-#include "core/log_start.h"
 #include "inspect/info_report.h"
 #include "log/inspected_log.h"
-#include "platform/native_text.h"
 #include "platform/output_terminal.h"
 #include "platform/standard_output.h"
-#include "text/message_text.h"
 
 namespace {
 
@@ -34,16 +30,7 @@ LogOutcome Report(const Inspection& inspection, BatchLog& batchLog) {
     return outcome;
   }
   outcome.bytes = log.bytes;
-  const TezString logName = LogName(entry.path);
-  LogInfo info;
-  info.name = NameBytes(logName);
-  info.path = NameBytes(entry.path);
-  info.shownPath = EscapedName(info.path);
-  info.bytes = log.bytes;
-  info.samples = log.samples;
-  info.complete = log.bytes == kLogBytes;
-  info.firstModule = LogIdFromName(logName);
-  info.start = LogStartFromName(logName);
+  LogInfo info = LogInfoOf(entry.path, LogName(entry.path), log.bytes, log.samples);
   DescribeChannels(info,
                    std::span<const std::uint8_t>(buffer).first(
                        static_cast<std::size_t>(log.samples) * kSampleBytes),

@@ -7,10 +7,10 @@
 
 #include "batch/batch_runner.h"
 #include "batch/output_names.h"
-#include "cli/convert.h"
 #include "core/log_layout.h"
 #include "core/log_name.h"
 #include "core/log_start.h"
+#include "core/sample_time.h"
 #include "inspect/index_page.h"
 #include "inspect/plot_sheet.h"
 #include "log/inspected_log.h"
@@ -117,7 +117,8 @@ int RunPlot(const PlotOptions& options) {
   Plotting plotting;
   plotting.picks = ChosenPicks(options.logs);
   if (!options.rate.empty()) {
-    plotting.rate = ParseRate(options.rate);
+    // The command line has taken the text as a rate already.
+    plotting.rate = RateFromText(options.rate).value_or(SampleRate{1, 0, 1.0}).perSecond;
   }
   plotting.index = options.index;
   BatchCommand command;

@@ -66,7 +66,7 @@ if(TARGET tezconv_python)
   set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS
       "python3 (>= 3.${TEZCONV_PYTHON_MINOR}), python3 (<< 3.${tezconv_python_minor_next}), python3-numpy")
   set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS python3-pandas)
-  set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-dask, python3-distributed")
+  set(CPACK_DEBIAN_PYTHON_PACKAGE_SUGGESTS "python3-dask, python3-distributed, python3-xarray")
   set(CPACK_COMPONENT_PYTHON_DESCRIPTION "read sample logs of a 24-channel measuring device in Python
 The Python 3 module tezconv reads the binary sample logs of a 24-channel
 measuring device exactly as the program tezconv does: the same checks of a
@@ -74,8 +74,9 @@ log, the same engineering values and the figures of tezconv info.
 .
 A log's counts and values come as numpy arrays (the counts without a copy),
 and as a pandas DataFrame with the columns of tezconv's CSV, optionally with
-the samples' times. Reading releases the interpreter's lock, so threads and
-Dask workers read logs at once.")
+the samples' times; a folder of logs as one DataFrame, read on threads, or as
+a Dask DataFrame; a log as an xarray Dataset (engine \"tezconv\"). Reading
+releases the interpreter's lock, so threads and Dask workers read logs at once.")
 endif()
 # libnetcdf is loaded by its soname when -f netcdf is asked for, so dpkg-shlibdeps cannot see it:
 # libnetcdf.so.19 is Debian's libnetcdf19.

@@ -1,38 +1,37 @@
 #include "core/sample_time.h"
 
-#include <chrono>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
+
+#include "core/log_layout.h"
 
 namespace {
 
-// GCC's and Clang's 128-bit integers, on every 64-bit target that builds this program.
 __extension__ using Wide = unsigned __int128;
+__extension__ using SignedWide = __int128;
 
-constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
-constexpr std::uint64_t kDigitsMax = 10000000000000000000ULL;  // 10^19, above any 19 digits
-constexpr Wide kWideMax = ~Wide{0};
+// 10^36, 10^37: digits below the first leave room for a remainder times 10 below the second.
+constexpr Wide kDigitsBound = static_cast<Wide>(1000000000000000000ULL) * 1000000000000000000ULL;
+constexpr Wide kRemainderBound = kDigitsBound * 10;
+// Ticks a sample at or above 2^70 put every later sample past 64 bits from any start held here
+// (the earliest, year 0, is above -2^66 nanoseconds).
+constexpr Wide kStepCap = Wide{1} << 70;
 
-// Returns value x 10^power, or none past 128 bits.
-std::optional<Wide> TimesPowerOfTen(Wide value, int power) {
-  for (int k = 0; k < power; ++k) {
-    if (value > kWideMax / 10) {
-      return std::nullopt;
-    }
-    value *= 10;
-  }
-  return value;
-}
+struct ParsedRate {
+  Wide digits = 0;
+  int exponent = 0;
+  int significant = 0;  // digits given, leading and trailing zeros not counted
+};
 
-}  // namespace
-
-std::optional<DecimalRate> DecimalRateFromText(std::string_view text) {
+// Reads the grammar of a rate; none when `text` is not one.
+std::optional<ParsedRate> ParseRateText(std::string_view text) {
   std::size_t at = text.starts_with('+') ? 1 : 0;
-  DecimalRate rate;
-  int significant = 0;
-  bool roundUp = false;
+  ParsedRate rate;
   bool point = false;
   bool anyDigit = false;
-  int dropped = 0;  // significant digits past the 19th
+  int zeros = 0;  // zeros after the last nonzero digit, held back until a nonzero digit follows
   for (; at < text.size(); ++at) {
     const char c = text[at];
     if (c == '.' && !point) {
@@ -43,25 +42,23 @@ std::optional<DecimalRate> DecimalRateFromText(std::string_view text) {
       break;
     }
     anyDigit = true;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (significant == 0 && digit == 0) {
-      rate.exponent -= point ? 1 : 0;
+    rate.exponent -= point ? 1 : 0;
+    if (c == '0') {
+      zeros += rate.significant > 0 ? 1 : 0;
       continue;
     }
-    if (significant < 19) {
-      rate.digits = rate.digits * 10 + digit;
-      ++significant;
-      rate.exponent -= point ? 1 : 0;
-    } else {
-      // The first digit dropped rounds the 19th; those before the point still count as tens.
-      roundUp = dropped == 0 ? digit >= 5 : roundUp;
-      ++dropped;
-      rate.exponent += point ? 0 : 1;
+    // Digits past the bound are only counted: the rate is refused for them.
+    for (; zeros > 0; --zeros) {
+      rate.digits = rate.significant < kRateDigitsMax ? rate.digits * 10 : rate.digits;
+      ++rate.significant;
     }
+    rate.digits = rate.significant < kRateDigitsMax ? rate.digits * 10 + (c - '0') : rate.digits;
+    ++rate.significant;
   }
   if (!anyDigit) {
     return std::nullopt;
   }
+  rate.exponent += zeros;
   if (at < text.size()) {
     if (text[at] != 'e' && text[at] != 'E') {
       return std::nullopt;
@@ -85,13 +82,85 @@ std::optional<DecimalRate> DecimalRateFromText(std::string_view text) {
     }
     rate.exponent += negative ? -exponent : exponent;
   }
-  if (roundUp && ++rate.digits == kDigitsMax) {
-    rate.digits /= 10;
-    ++rate.exponent;
+  return rate;
+}
+
+// The nearest double of a rate's text that ParseRateText took.
+double RateDouble(std::string_view text) {
+  // strtod needs a terminated string; the grammar has no character strtod would read otherwise.
+  const std::string copy(text);
+  return std::strtod(copy.c_str(), nullptr);
+}
+
+// Ticks a sample, as a whole part and a fraction remainder / denominator.
+struct Step {
+  Wide whole = 0;  // capped at kStepCap
+  Wide remainder = 0;
+  Wide denominator = 1;  // below kRemainderBound
+};
+
+// Returns 10^tickDigits / rate as a Step.
+Step StepOf(const SampleRate& rate, int tickDigits) {
+  Step step;
+  const int power = tickDigits - rate.exponent;
+  if (power < 0) {
+    // 1 / (digits x 10^-power): a denominator beyond the bound leaves every offset of a sample
+    // below 2^63 under one tick.
+    Wide denominator = rate.digits;
+    for (int k = 0; k < -power; ++k) {
+      if (denominator >= kRemainderBound / 10) {
+        return Step{0, 0, 1};
+      }
+      denominator *= 10;
+    }
+    step.denominator = denominator;
+    step.whole = 1 / denominator;
+    step.remainder = 1 % denominator;
+    return step;
   }
-  if (rate.digits == 0) {
+  // 10^power / digits by long division, the remainder below digits < 10^36.
+  step.denominator = rate.digits;
+  step.whole = 1 / rate.digits;
+  step.remainder = 1 % rate.digits;
+  for (int k = 0; k < power && step.whole < kStepCap; ++k) {
+    const Wide tens = step.remainder * 10;
+    step.whole = step.whole * 10 + tens / step.denominator;
+    step.remainder = tens % step.denominator;
+  }
+  if (step.whole >= kStepCap) {
+    step.whole = kStepCap;
+  }
+  return step;
+}
+
+}  // namespace
+
+std::string RateProblem(std::string_view text) {
+  const std::string quoted = "'" + std::string(text) + "'";
+  const std::optional<ParsedRate> parsed = ParseRateText(text);
+  if (!parsed || parsed->digits == 0) {
+    return "the rate must be a number above 0, not " + quoted;
+  }
+  if (parsed->significant > kRateDigitsMax) {
+    return "the rate " + std::string(text) + " has more than " + std::to_string(kRateDigitsMax) +
+           " significant digits, more than the samples' times can be computed exactly with";
+  }
+  const double rate = RateDouble(text);
+  if (!std::isfinite(rate) || rate <= 0) {
+    return "the rate must be a number above 0, not " + quoted;
+  }
+  if (!std::isfinite((kSampleCount - 1) / rate)) {
+    return "the rate " + std::string(text) + " is too small: the samples' times would overflow";
+  }
+  return "";
+}
+
+std::optional<SampleRate> RateFromText(std::string_view text) {
+  if (!RateProblem(text).empty()) {
     return std::nullopt;
   }
+  const std::optional<ParsedRate> parsed = ParseRateText(text);
+  SampleRate rate{parsed->digits, parsed->exponent, RateDouble(text)};
   while (rate.digits % 10 == 0) {
     rate.digits /= 10;
     ++rate.exponent;
@@ -99,46 +168,49 @@ std::optional<DecimalRate> DecimalRateFromText(std::string_view text) {
   return rate;
 }
 
-std::optional<std::int64_t> StartNanoseconds(const LogStart& start) {
-  using std::chrono::day;
-  using std::chrono::month;
-  using std::chrono::year;
-  const std::chrono::sys_days days{year{start.year} / month{static_cast<unsigned>(start.month)} /
-                                   day{static_cast<unsigned>(start.day)}};
-  const std::int64_t seconds = std::int64_t{days.time_since_epoch().count()} * 86400 +
-                               std::int64_t{start.hour} * 3600 + std::int64_t{start.minute} * 60 +
-                               start.second;
-  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
-  if (seconds > kMax / kNanosecondsPerSecond || seconds < kMin / kNanosecondsPerSecond) {
-    return std::nullopt;
-  }
-  return seconds * kNanosecondsPerSecond;
+std::int64_t StartSeconds(const LogStart& start) {
+  // Days from the civil date, years counted from March so that a leap day ends its year.
+  const std::int64_t y = start.year - (start.month <= 2 ? 1 : 0);
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yearOfEra = y - era * 400;
+  const std::int64_t dayOfYear =
+      (153 * (start.month + (start.month > 2 ? -3 : 9)) + 2) / 5 + start.day - 1;
+  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  const std::int64_t days = era * 146097 + dayOfEra - 719468;
+  return ((days * 24 + start.hour) * 60 + start.minute) * 60 + start.second;
 }
 
-std::optional<std::int64_t> SampleOffsetNanoseconds(std::int64_t sample, const DecimalRate& rate) {
-  if (sample < 0 || rate.digits == 0) {
-    return std::nullopt;
+int ExactFractionDigits(const SampleRate& rate) {
+  for (int digits = 0; digits < 9; ++digits) {
+    const Step step = StepOf(rate, digits);
+    if (step.remainder == 0 && step.whole < kStepCap) {
+      return digits;
+    }
   }
-  // sample x 10^9 / (digits x 10^exponent) = numerator / denominator, the tens on one side.
-  const int power = 9 - rate.exponent;
-  std::optional<Wide> numerator = static_cast<Wide>(sample);
-  std::optional<Wide> denominator = static_cast<Wide>(rate.digits);
-  if (power >= 0) {
-    numerator = TimesPowerOfTen(*numerator, power);
-  } else {
-    denominator = TimesPowerOfTen(*denominator, -power);
+  return 9;
+}
+
+void FillSampleTimes(std::int64_t startSeconds, const SampleRate& rate, int tickDigits,
+                     std::span<std::int64_t> times, std::span<std::uint8_t> present) {
+  const Step step = StepOf(rate, tickDigits);
+  SignedWide tick = startSeconds;
+  for (int k = 0; k < tickDigits; ++k) {
+    tick *= 10;
   }
-  if (!denominator || *denominator > kWideMax / 2) {
-    // Beyond 2^127 the quotient of any int64 sample is below a half.
-    return std::int64_t{0};
+  // Sample by sample, the remainder carried: no division a sample. Below 2^31 samples of at most
+  // 2^70 ticks each, every sum stays far inside 127 bits.
+  Wide remainder = 0;
+  constexpr SignedWide kMin = std::numeric_limits<std::int64_t>::min();
+  constexpr SignedWide kMax = std::numeric_limits<std::int64_t>::max();
+  for (std::size_t sample = 0; sample < times.size(); ++sample) {
+    const bool fits = tick >= kMin && tick <= kMax;
+    times[sample] = fits ? static_cast<std::int64_t>(tick) : 0;
+    present[sample] = fits ? 1 : 0;
+    tick += static_cast<SignedWide>(step.whole);
+    remainder += step.remainder;
+    if (remainder >= step.denominator) {
+      remainder -= step.denominator;
+      ++tick;
+    }
   }
-  if (!numerator || *numerator > kWideMax / 2 - *denominator) {
-    return std::nullopt;
-  }
-  const Wide rounded = (2 * *numerator + *denominator) / (2 * *denominator);
-  if (rounded > static_cast<Wide>(std::numeric_limits<std::int64_t>::max())) {
-    return std::nullopt;
-  }
-  return static_cast<std::int64_t>(rounded);
 }

@@ -20,9 +20,9 @@ const OutputFormat kFormats[] = {
     {"slots", "the dialogue's two files per channel", 0, nullptr, nullptr, SlotOutputsMax,
      NameSlotOutputs, PrepareSlotCall, PrepareSlotScratch, WriteSlotOutput},
     {"parquet", "typed, compressed columns",
-     kRawOption | kRateOption | kCompressionOption | kNamesOption, ParquetCompressions, nullptr,
-     ParquetOutputsMax, NameParquetOutputs, PrepareParquetCall, PrepareParquetScratch,
-     WriteParquetOutput},
+     kRawOption | kRateOption | kCompressionOption | kNamesOption | kTimeUnitOption,
+     ParquetCompressions, nullptr, ParquetOutputsMax, NameParquetOutputs, PrepareParquetCall,
+     PrepareParquetScratch, WriteParquetOutput},
     {"netcdf", "NetCDF-4 files with CF conventions",
      kRawOption | kRateOption | kCompressionOption | kNamesOption, NetcdfCompressions,
      NetcdfUnavailable, NetcdfOutputsMax, NameNetcdfOutputs, PrepareNetcdfCall,
@@ -37,6 +37,7 @@ const FormatOptionFlag kOptionFlags[] = {
     {kCompressionOption, "--compression"},
     {kCompressOption, "--compress"},
     {kNamesOption, "--names"},
+    {kTimeUnitOption, "--time-unit"},
 };
 
 // Returns the compressions of `format` one by one.

@@ -30,6 +30,7 @@ enum FormatOption : unsigned {
   kCompressionOption = 1U << 4,   // --compression
   kCompressOption = 1U << 5,      // --compress
   kNamesOption = 1U << 6,         // --names
+  kTimeUnitOption = 1U << 7,      // --time-unit
 };
 
 // What the command line says about the outputs, the same for every log of the call.
@@ -37,7 +38,8 @@ struct FormatSettings {
   std::vector<ChannelPick> columns;  // first module before second, channels ascending
   bool raw = false;
   double rate = 0.0;        // > 0 for a time column
-  std::string rateText;     // the rate as written, for times computed in integers
+  std::string rateText;     // the rate as written (RateFromText takes it), for exact times
+  int timeDigits = 6;       // --time-unit: Parquet's time in ticks of 10^-timeDigits s
   std::string compression;  // a codec's name, "" for the format's default
   bool decimalComma = false;
   bool header = true;
@@ -81,6 +83,7 @@ State& OwnOf(FormatScratch& scratch) {
 struct LogToWrite {
   std::span<const std::uint8_t> bytes;  // kLogBytes, zero past the log's own
   std::uint64_t size = 0;               // the log's bytes
+  bool complete = false;                // exactly 2,880,000 bytes, told and read
   int samples = 0;                      // whole samples, 1 to kSampleCount
   TezString name;                       // the last component of its path
   std::uint16_t id = 0;                 // the first module's number, from the name

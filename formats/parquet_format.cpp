@@ -5,6 +5,7 @@
 #include "batch/output_names.h"
 #include "formats/parquet/log_parquet.h"
 #include "platform/native_text.h"
+#include "text/utf8_text.h"
 
 namespace {
 
@@ -48,11 +49,12 @@ bool PrepareParquetCall(FormatCall& call) {
     auto shared = std::make_unique<ParquetShared>();
     LogParquetFormat& format = shared->format;
     format.raw = settings.raw;
-    format.rate = settings.rate;
     format.names = settings.names;
     if (settings.rate > 0.0) {
       // The command line has taken the text as a rate already.
-      format.decimalRate = DecimalRateFromText(settings.rateText).value_or(DecimalRate{1, 0});
+      format.rate = RateFromText(settings.rateText);
+      format.rateText = settings.rateText;
+      format.timeDigits = settings.timeDigits;
     }
     // The command line takes only the names of this build's codecs; none given, the default.
     format.codec = settings.compression.empty() ? ParquetCodecs().front()
@@ -106,8 +108,8 @@ bool WriteParquetOutput(const FormatCall& call, FormatScratch& scratch, const Lo
     LogParquetInput input;
     input.log = log.bytes.data();
     input.samples = log.samples;
-    input.complete = log.size == kLogBytes;
-    input.name = NameBytes(log.name);
+    input.complete = log.complete;
+    input.name = Utf8Replaced(NameBytes(log.name));
     input.id = log.id;
     input.start = log.start;
     input.columns = own.columns;

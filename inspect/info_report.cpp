@@ -7,8 +7,11 @@
 #include <system_error>
 
 #include "core/log_layout.h"
+#include "core/log_name.h"
 #include "core/two_decimals.h"
+#include "platform/native_text.h"
 #include "text/grouped_decimal.h"
+#include "text/message_text.h"
 
 namespace {
 
@@ -63,6 +66,19 @@ std::string Sparkline(const std::vector<CountRange>& ranges) {
 }
 
 }  // namespace
+
+LogInfo LogInfoOf(const TezString& path, const TezString& name, std::uint64_t bytes, int samples) {
+  LogInfo info;
+  info.name = NameBytes(name);
+  info.path = NameBytes(path);
+  info.shownPath = EscapedName(info.path);
+  info.bytes = bytes;
+  info.samples = samples;
+  info.complete = bytes == kLogBytes;
+  info.firstModule = LogIdFromName(name);
+  info.start = LogStartFromName(name);
+  return info;
+}
 
 int SamplesInLog(std::uint64_t bytes) {
   const std::uint64_t whole = bytes / kSampleBytes;

@@ -9,6 +9,7 @@
 
 #include "core/channel_stats.h"
 #include "core/log_start.h"
+#include "text/tez_char.h"
 
 struct ChannelInfo {
   std::uint32_t module = 0;  // the module's own number: id, or id + 1 for the second
@@ -28,6 +29,10 @@ struct LogInfo {
   std::optional<LogStart> start;
   std::vector<ChannelInfo> channels;
 };
+
+// Returns what is known of the log at `path`, whose last component is `name`, of `bytes` bytes
+// (its size as read) holding `samples` whole samples, before its channels are described.
+LogInfo LogInfoOf(const TezString& path, const TezString& name, std::uint64_t bytes, int samples);
 
 // The characters of a sparkline in the table.
 inline constexpr int kSparklineColumns = 40;

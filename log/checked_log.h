@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,7 @@
 struct CheckedLog {
   std::uint64_t bytes = 0;  // the log's size as read
   int samples = 0;          // whole samples
-  bool complete = false;    // exactly 2,880,000 bytes
+  bool complete = false;    // exactly 2,880,000 bytes, told and read
   FileIdentity identity;
   // The file as it was opened, before it was read: a log that changes while read differs from
   // these afterwards.
@@ -30,3 +31,9 @@ struct LogRefusal {
 // convert's checks. Returns false with the refusal.
 bool ReadCheckedLog(const TezString& path, bool partial, std::vector<std::uint8_t>& buffer,
                     CheckedLog& log, LogRefusal& refusal);
+
+// Takes the log of `size` bytes whose first bytes, up to a full log's, are `bytes` (a file's
+// content, from memory) into `buffer` (at least kLogBytes long; zero past the log) with the same
+// checks and reasons as ReadCheckedLog. Returns false with the refusal.
+bool CheckLogBytes(std::span<const std::uint8_t> bytes, std::uint64_t size, bool partial,
+                   std::vector<std::uint8_t>& buffer, CheckedLog& log, LogRefusal& refusal);

@@ -1,19 +1,24 @@
 #include "python/held_log.h"
 
-#include <filesystem>
 #include <span>
 
-#include "batch/log_options.h"
+#include "batch/log_list.h"
 #include "core/log_layout.h"
 #include "core/log_name.h"
 #include "inspect/info_report.h"
+#include "log/value_choice.h"
 #include "platform/log_file.h"
-#include "platform/native_text.h"
 #include "python/product_scale.h"
+
+void NameHeldLog(HeldLog& held) {
+  held.name = LogName(held.path);
+  held.firstModule = LogIdFromName(held.name);
+  held.start = LogStartFromName(held.name);
+}
 
 bool ReadHeldLog(const TezString& path, bool partial, HeldLog& held, LogRefusal& refusal) {
   held.path = path;
-  held.name = std::filesystem::path(path).filename().native();
+  NameHeldLog(held);
   held.buffer.assign(kLogBytes, 0);
   if (!ReadCheckedLog(path, partial, held.buffer, held.log, refusal)) {
     return false;
@@ -27,8 +32,19 @@ bool ReadHeldLog(const TezString& path, bool partial, HeldLog& held, LogRefusal&
     held.fileBytes = facts.size;
   }
   held.complete = held.fileBytes == kLogBytes;
-  held.firstModule = LogIdFromName(held.name);
-  held.start = LogStartFromName(held.name);
+  return true;
+}
+
+bool HoldLogBytes(const TezString& path, std::span<const std::uint8_t> bytes, std::uint64_t size,
+                  bool partial, HeldLog& held, LogRefusal& refusal) {
+  held.path = path;
+  NameHeldLog(held);
+  held.buffer.assign(kLogBytes, 0);
+  if (!CheckLogBytes(bytes, size, partial, held.buffer, held.log, refusal)) {
+    return false;
+  }
+  held.fileBytes = size;
+  held.complete = held.fileBytes == kLogBytes;
   return true;
 }
 
@@ -47,16 +63,11 @@ const float* HeldLogValues(HeldLog& held) {
 }
 
 std::string HeldLogInfoJson(const HeldLog& held) {
-  // The same steps as info's report of a log, with every channel.
-  LogInfo info;
-  info.name = NameBytes(held.name);
-  info.path = NameBytes(held.path);
-  info.bytes = held.fileBytes;
-  info.samples = held.log.samples;
-  info.complete = held.complete;
-  info.firstModule = held.firstModule;
-  info.start = held.start;
-  const std::vector<ChannelPick> picks = ChosenPicks(LogOptions{});
+  LogInfo info = LogInfoOf(held.path, held.name, held.fileBytes, held.log.samples);
+  ValueChoice every;
+  every.positions.fill(true);
+  every.channels.fill(true);
+  const std::vector<ChannelPick> picks = PicksOf(every);
   DescribeChannels(info,
                    std::span<const std::uint8_t>(held.buffer)
                        .first(static_cast<std::size_t>(held.log.samples) * kSampleBytes),

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,16 @@ struct HeldLog {
 // Reads the log at `path` with convert's checks into `held`. Returns false with the refusal.
 // Throws std::bad_alloc when its buffer cannot be had.
 bool ReadHeldLog(const TezString& path, bool partial, HeldLog& held, LogRefusal& refusal);
+
+// Takes the log of `size` bytes whose first bytes (a full log's at most) are `bytes` into `held`
+// with the same checks, as the log at `path`
+// (which is not opened: it names the log). Returns false with the refusal. Throws std::bad_alloc
+// when its buffer cannot be had.
+bool HoldLogBytes(const TezString& path, std::span<const std::uint8_t> bytes, std::uint64_t size,
+                  bool partial, HeldLog& held, LogRefusal& refusal);
+
+// Sets what `held.path` tells: its name, first module and start.
+void NameHeldLog(HeldLog& held);
 
 // Returns the engineering values of every count of the whole samples (samples x 24), sample by
 // sample, made on the first call (from any thread) and kept. Throws std::bad_alloc when there is

@@ -7,11 +7,14 @@ columns of convert's CSV. A log convert would refuse raises LogError.
 
 import datetime
 import os
-from typing import Any, Iterable, Literal, SupportsIndex
+from typing import Any, BinaryIO, Iterable, Literal, SupportsIndex
+
+import dask.dataframe
 
 import numpy as np
 import numpy.typing as npt
 import pandas
+from typing_extensions import Buffer
 
 class LogError(Exception):
     """A log that tezconv convert would refuse, or one that cannot be read."""
@@ -76,14 +79,55 @@ class Log:
     def __getstate__(self) -> tuple[str | bytes, int, bool, bytes]: ...
     def __setstate__(self, state: tuple[str | bytes, int, bool, bytes]) -> None: ...
 
-def read(path: str | bytes | os.PathLike[str] | os.PathLike[bytes], partial: bool = False) -> Log:
-    """Reads the log at `path` with the checks of `tezconv convert` and returns a Log.
+def read(
+    source: str | bytes | os.PathLike[str] | os.PathLike[bytes] | Buffer | BinaryIO,
+    partial: bool = False,
+    name: str | bytes | os.PathLike[str] | os.PathLike[bytes] | None = None,
+) -> Log:
+    """Reads a log with the checks of `tezconv convert` and returns a Log.
 
-    path: str, bytes or os.PathLike; give bytes for a name that is not UTF-8.
-    partial: accept a log of another size, as convert's --partial: its whole samples are read.
+    source: the log's path (str, bytes or os.PathLike; give bytes for a name that is not UTF-8),
+    or its content: a bytes-like object (bytes when `name` is given) or a binary file object,
+    read to its end. partial: accept a log of another size, as convert's --partial: its whole
+    samples are read. name: for a content, the log's name, which gives its first module and
+    start time; required when the object has no `name` of its own.
 
     Raises LogError (with .path and .reason, the reason convert prints) for a log convert would
     refuse: missing, unreadable, not a regular file (a FIFO or a device is refused at once, never
     waited for), not 2,880,000 bytes without partial, or less than one sample. The GIL is released
-    while the log is read, so threads read logs at once.
+    while a path is read, so threads read logs at once.
     """
+
+def read_folder(
+    *sources: str | bytes | os.PathLike[str] | os.PathLike[bytes],
+    include: str | bytes | Iterable[str | bytes] | None = None,
+    exclude: str | bytes | Iterable[str | bytes] | None = None,
+    partial: bool = False,
+    errors: Literal["raise", "skip"] = "raise",
+    names: Literal["position", "module"] = "position",
+    module: Literal[0, 1, "0", "1", "both"] | SupportsIndex = "both",
+    channels: SupportsIndex | str | Iterable[SupportsIndex] = "all",
+    raw: bool = False,
+    rate: float | None = None,
+) -> pandas.DataFrame:
+    """Every log that `tezconv convert` would take from `sources` (files and folders, with
+    --include / --exclude patterns, the includes first) in one DataFrame: "log" (categorical),
+    "device", "sample", with a rate "time_s" and "time", then the channels, named by position
+    (m0_ch0 ... m1_ch11) or by module. errors="raise" raises the first failed log's LogError;
+    "skip" lists the failed as (path, reason) in frame.attrs["failed"]."""
+
+def to_dask(
+    *sources: str | bytes | os.PathLike[str] | os.PathLike[bytes],
+    include: str | bytes | Iterable[str | bytes] | None = None,
+    exclude: str | bytes | Iterable[str | bytes] | None = None,
+    partial: bool = False,
+    errors: Literal["raise", "skip"] = "raise",
+    names: Literal["position", "module"] = "position",
+    module: Literal[0, 1, "0", "1", "both"] | SupportsIndex = "both",
+    channels: SupportsIndex | str | Iterable[SupportsIndex] = "all",
+    raw: bool = False,
+    rate: float | None = None,
+    logs_per_partition: int = 1,
+) -> dask.dataframe.DataFrame:
+    """read_folder()'s frame as a Dask DataFrame of one partition per log (or per
+    logs_per_partition), each read where it is computed."""

@@ -281,6 +281,94 @@ TEST(ConvertCsv, RateDecimalCommaAndNoHeader) {
   EXPECT_EQ(raw.find('\0'), std::string::npos);
 }
 
+// The footer's tezconv.complete from the size the file really has, as info says (the readers'
+// check reads the rest of the metadata): one sample more than a log, or a file that tells no size
+// and reads on, is no complete log.
+TEST(ConvertParquet, CompleteOnlyForALogOfExactlyItsSize) {
+  struct Case {
+    const char* log;  // a name in the scratch, or a path of the system
+    int samples;      // of the log written; 0: none written
+    bool partial;
+    const char* complete;  // "": refused
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"vemo00_20140302103951.txt", kLogSamples, false, "true", ""},
+      {"vemo00_20140302103951.txt", kLogSamples + 1, true, "false", ""},
+      {"vemo00_20140302103951.txt", kLogSamples - 1, true, "false", ""},
+      {"/proc/self/pagemap", 0, true, "false", ""},
+      {"/proc/self/pagemap", 0, false, "",
+       "tezconv: /proc/self/pagemap: its size is told as 0 bytes but it reads 2,880,000 bytes or "
+       "more (--partial converts its whole samples)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.log) + " of " + std::to_string(c.samples));
+    if (c.samples == 0 && !fs::exists(c.log)) {
+      continue;
+    }
+    const ScratchDirectory dir;
+    if (c.samples > 0) {
+      WriteBytes(dir.path / c.log, MakeLog(c.samples, [](int j, int v) {
+                   return static_cast<std::uint16_t>((j + v) % 4096);
+                 }));
+    }
+    std::vector<std::string> arguments = {"-q", "-f", "parquet", "-o", "out", c.log};
+    if (c.partial) {
+      arguments.insert(arguments.begin(), "--partial");
+    }
+    const ProgramResult run = Convert(dir.path, arguments);
+    if (c.complete[0] == 0) {
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(run.errors, c.refusal);
+      continue;
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string stem = fs::path(c.log).stem().string();
+    const std::string file = ReadBytes(dir.path / "out" / (stem + ".parquet"));
+    // A key-value pair of the footer: two Thrift strings (field header 0x18, then the length).
+    const std::string value = c.complete;
+    const std::string pair =
+        std::string("tezconv.complete\x18") + static_cast<char>(value.size()) + value;
+    EXPECT_NE(file.find(pair), std::string::npos);
+  }
+}
+
+// --rate and --time-unit on the command line: the one grammar of a rate, every digit or a reason.
+TEST(ConvertCommandLine, RatesAndTimeUnits) {
+  const ScratchDirectory dir;
+  WriteBytes(dir.path / "vemo00_20140302103951.txt", FullRangeLog());
+  struct Case {
+    std::vector<std::string> options;
+    int exitCode;
+    const char* error;  // the start of the error line
+  };
+  const Case cases[] = {
+      {{"-f", "parquet", "--rate", "2000000000.00000000000000000001", "--time-unit", "ns"}, 0, ""},
+      {{"-f", "parquet", "--rate", "1e3", "--time-unit", "us"}, 0, ""},
+      {{"-f", "parquet", "--time-unit", "ns"},
+       2,
+       "tezconv: --time-unit needs --rate: without a rate there is no time column"},
+      {{"-f", "csv", "--rate", "1000", "--time-unit", "ns"},
+       2,
+       "tezconv: --time-unit applies to the parquet format only"},
+      {{"-f", "parquet", "--rate", "1000", "--time-unit", "ms"}, 2, "tezconv: --time-unit: "},
+      {{"-f", "parquet", "--rate", "1234567890123456789012345678901234567"},
+       2,
+       "tezconv: --rate: the rate 1234567890123456789012345678901234567 has more than 36 "
+       "significant digits"},
+      {{"--rate", "0x10"}, 2, "tezconv: --rate: the rate must be a number above 0, not '0x10'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"-q", "-o", "out"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back("vemo00_20140302103951.txt");
+    const ProgramResult run = Convert(dir.path, arguments);
+    SCOPED_TRACE(arguments[4] + " " + (arguments.size() > 5 ? arguments[5] : ""));
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.errors;
+    EXPECT_EQ(run.errors.substr(0, std::string(c.error).size()), c.error) << run.errors;
+  }
+}
+
 TEST(ConvertCsv, ChannelsNamedByTheModulesNumberOrPlace) {
   const ScratchDirectory dir;
   WriteBytes(dir.path / "vemo07_x.txt", ConstantLog(1));

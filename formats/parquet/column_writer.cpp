@@ -165,7 +165,8 @@ bool ColumnFits(const ParquetFile& file, const ParquetColumn& column) {
   const bool annotationFits =
       column.annotation == ParquetAnnotation::kNone ||
       (column.annotation == ParquetAnnotation::kUint16 && column.type == ParquetType::kInt32) ||
-      (column.annotation == ParquetAnnotation::kTimestampNanosLocal &&
+      ((column.annotation == ParquetAnnotation::kTimestampMicrosLocal ||
+        column.annotation == ParquetAnnotation::kTimestampNanosLocal) &&
        column.type == ParquetType::kInt64);
   const bool deltaFits =
       !column.delta || (column.codes.empty() &&

@@ -17,13 +17,16 @@ void PutSchemaLeaf(ThriftWriter& thrift, const ParquetColumn& column) {
     PutBoolField(thrift, 2, false);
     EndStruct(thrift);
     EndStruct(thrift);
-  } else if (column.annotation == ParquetAnnotation::kTimestampNanosLocal) {
-    // No converted type: TIMESTAMP_MILLIS and _MICROS have one, nanoseconds none.
+  } else if (column.annotation == ParquetAnnotation::kTimestampMicrosLocal ||
+             column.annotation == ParquetAnnotation::kTimestampNanosLocal) {
+    // No converted type: TIMESTAMP_MICROS would say adjusted to UTC, and nanoseconds have none.
     BeginStructField(thrift, 10);
     BeginStructField(thrift, kLogicalTimestamp);
     PutBoolField(thrift, 1, false);
     BeginStructField(thrift, 2);
-    BeginStructField(thrift, kTimeUnitNanos);
+    BeginStructField(thrift, column.annotation == ParquetAnnotation::kTimestampMicrosLocal
+                                 ? kTimeUnitMicros
+                                 : kTimeUnitNanos);
     EndStruct(thrift);
     EndStruct(thrift);
     EndStruct(thrift);

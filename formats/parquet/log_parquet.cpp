@@ -1,7 +1,5 @@
 #include "formats/parquet/log_parquet.h"
 
-#include <charconv>
-
 #include "core/log_layout.h"
 #include "core/slots.h"
 
@@ -9,40 +7,36 @@ namespace {
 
 constexpr std::size_t kCodes = 65536;
 
-std::string RateText(double rate) {
-  char text[32];
-  const std::to_chars_result result = std::to_chars(text, text + sizeof text, rate);
-  return {text, result.ptr};
-}
-
 void DescribeTimes(const LogParquetInput& input, const LogParquetFormat& format,
                    LogParquetBuffers& buffers) {
   const auto rows = static_cast<std::size_t>(input.samples);
+  const SampleRate& rate = *format.rate;
   buffers.seconds.resize(rows);
   for (std::size_t sample = 0; sample < rows; ++sample) {
-    buffers.seconds[sample] = static_cast<double>(sample) / format.rate;
+    buffers.seconds[sample] = static_cast<double>(sample) / rate.perSecond;
   }
-  buffers.times.clear();
+  buffers.times.resize(rows);
   buffers.present.assign(rows, 0);
-  const std::optional<std::int64_t> start =
-      input.start ? StartNanoseconds(*input.start) : std::nullopt;
-  if (start) {
+  if (input.start) {
+    FillSampleTimes(StartSeconds(*input.start), rate, format.timeDigits, buffers.times,
+                    buffers.present);
+    // The writer takes the values of the present rows alone.
+    std::size_t kept = 0;
     for (std::size_t sample = 0; sample < rows; ++sample) {
-      const std::optional<std::int64_t> offset =
-          SampleOffsetNanoseconds(static_cast<std::int64_t>(sample), format.decimalRate);
-      std::int64_t time = 0;
-      if (offset && !__builtin_add_overflow(*start, *offset, &time)) {
-        buffers.times.push_back(time);
-        buffers.present[sample] = 1;
-      }
+      buffers.times[kept] = buffers.times[sample];
+      kept += buffers.present[sample];
     }
+    buffers.times.resize(kept);
+  } else {
+    buffers.times.clear();
   }
   ParquetFile& file = buffers.file;
   file.columns.push_back(
       MakeColumn("time_s", ParquetType::kDouble, std::span<const double>(buffers.seconds)));
   ParquetColumn time =
       MakeColumn("time", ParquetType::kInt64, std::span<const std::int64_t>(buffers.times));
-  time.annotation = ParquetAnnotation::kTimestampNanosLocal;
+  time.annotation = format.timeDigits == 9 ? ParquetAnnotation::kTimestampNanosLocal
+                                           : ParquetAnnotation::kTimestampMicrosLocal;
   time.optional = true;
   time.present = buffers.present;
   time.delta = true;
@@ -60,8 +54,8 @@ void DescribeMetadata(const LogParquetInput& input, const LogParquetFormat& form
   file.metadata.emplace_back("tezconv.samples", std::to_string(input.samples));
   file.metadata.emplace_back("tezconv.complete", input.complete ? "true" : "false");
   file.metadata.emplace_back("tezconv.scale", "value = count * 500 / 4095");
-  if (format.rate > 0.0) {
-    file.metadata.emplace_back("tezconv.rate", RateText(format.rate));
+  if (format.rate) {
+    file.metadata.emplace_back("tezconv.rate", format.rateText);
   }
 }
 
@@ -94,7 +88,7 @@ const ParquetFile& DescribeLogParquet(const LogParquetInput& input, const LogPar
       MakeColumn("sample", ParquetType::kInt32, std::span<const std::int32_t>(buffers.samples));
   sample.delta = true;
   file.columns.push_back(std::move(sample));
-  if (format.rate > 0.0) {
+  if (format.rate) {
     DescribeTimes(input, format, buffers);
   }
 

@@ -28,8 +28,9 @@ void BuildLogParquetTables(LogParquetTables& tables);
 // What every log of a call is written with.
 struct LogParquetFormat {
   bool raw = false;
-  double rate = 0.0;        // samples per second, > 0 for the time columns
-  DecimalRate decimalRate;  // the same rate as written, for `time`
+  std::optional<SampleRate> rate;  // none for no time columns
+  std::string rateText;            // the rate as given, for the metadata
+  int timeDigits = 6;              // `time` in ticks of 10^-timeDigits s: 6 or 9
   const ParquetCodec* codec = nullptr;
   std::string createdBy;  // "tezconv version X.Y.Z"
   ChannelNaming names = ChannelNaming::kModule;
@@ -57,8 +58,9 @@ struct LogParquetBuffers {
 };
 
 // Describes `input` in `buffers.file`, whose columns point into `buffers` and `tables` (which must
-// outlive its writing). A row whose time does not fit 64-bit nanoseconds (before 1677 or after
-// 2262) has a null `time`, as have all rows of a log whose name gives no start. Throws
+// outlive its writing). A row whose own time does not fit 64 bits of its unit (with nanoseconds,
+// before 1677-09-21 00:12:43.145224192 or after 2262-04-11 23:47:16.854775807) has a null `time`,
+// as have all rows of a log whose name gives no start. Throws
 // std::bad_alloc when memory is short.
 const ParquetFile& DescribeLogParquet(const LogParquetInput& input, const LogParquetFormat& format,
                                       const LogParquetTables& tables, LogParquetBuffers& buffers);

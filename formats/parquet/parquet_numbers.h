@@ -16,6 +16,7 @@ constexpr std::int32_t kRepetitionOptional = 1;
 constexpr std::int32_t kConvertedUint16 = 12;
 constexpr std::int16_t kLogicalTimestamp = 8;
 constexpr std::int16_t kLogicalInteger = 10;
+constexpr std::int16_t kTimeUnitMicros = 2;
 constexpr std::int16_t kTimeUnitNanos = 3;
 
 constexpr std::array<std::uint8_t, 4> kParquetMagic = {'P', 'A', 'R', '1'};

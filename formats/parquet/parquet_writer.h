@@ -25,8 +25,9 @@ enum class ParquetType : std::int32_t { kInt32 = 1, kInt64 = 2, kFloat = 4, kDou
 // What a column's values mean beyond their physical type.
 enum class ParquetAnnotation {
   kNone,
-  kUint16,               // INT32: INTEGER(16, unsigned), converted type UINT_16
-  kTimestampNanosLocal,  // INT64: TIMESTAMP(NANOS), not adjusted to UTC
+  kUint16,                // INT32: INTEGER(16, unsigned), converted type UINT_16
+  kTimestampMicrosLocal,  // INT64: TIMESTAMP(MICROS), not adjusted to UTC
+  kTimestampNanosLocal,   // INT64: TIMESTAMP(NANOS), not adjusted to UTC
 };
 
 // Values of one physical type, in row order; the alternative must match the column's type.

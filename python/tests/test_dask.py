@@ -1,6 +1,8 @@
 """A folder of logs into one Dask DataFrame on distributed.LocalCluster: the same frame as the
 logs' frames concatenated, and Logs and LogErrors travelling between workers."""
 
+import os
+
 import numpy as np
 import pytest
 
@@ -67,3 +69,51 @@ def test_logs_and_errors_travel_between_workers(client, folder):
     with pytest.raises(tezconv.LogError) as error:
         refused.result()
     assert error.value.path == paths[0] and "partial=True" in error.value.reason
+
+
+@pytest.fixture(scope="module")
+def process_client(tmp_path_factory):
+    # Worker processes, each reading its logs itself.
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                  dashboard_address=None,
+                                  local_directory=str(tmp_path_factory.mktemp("dask-processes"))
+                                  ) as cluster:
+        with distributed.Client(cluster) as client:
+            yield client
+
+
+@pytest.mark.parametrize("kwargs", [
+    {"rate": 100.0},
+    {"names": "module", "channels": [2, 11], "logs_per_partition": 4},
+    {"raw": True, "module": 1, "logs_per_partition": 2},
+])
+def test_to_dask_computes_read_folder_on_worker_processes(process_client, folder, kwargs):
+    write_log(folder / "vemo09_20140302070000.txt", every_count()[:500])  # another device
+    (folder / "vemo09_empty.txt").write_bytes(b"")
+    per = kwargs.get("logs_per_partition", 1)
+    options = {key: value for key, value in kwargs.items() if key != "logs_per_partition"}
+    frame = tezconv.to_dask(folder, partial=True, errors="skip", **kwargs)
+    assert frame.npartitions == -(-8 // per)
+    expected = tezconv.read_folder(folder, partial=True, errors="skip", **options)
+    # The meta is the frame's own, made from the names alone.
+    pd.testing.assert_frame_equal(frame._meta, expected.iloc[:0])
+    computed = process_client.compute(frame).result()
+    pd.testing.assert_frame_equal(computed.reset_index(drop=True), expected)
+    # Each partition is read where it is computed: by the workers' processes.
+    workers = set(process_client.run(os.getpid).values())
+    readers = frame.map_partitions(lambda part: pd.Series([os.getpid()] * len(part)),
+                                   meta=(None, "int64"))
+    assert set(process_client.compute(readers).result()) <= workers and os.getpid() not in workers
+
+
+def test_to_dask_raises_the_failed_logs_error_where_computed(process_client, folder):
+    (folder / "vemo09_empty.txt").write_bytes(b"")
+    frame = tezconv.to_dask(folder, partial=True)
+    with pytest.raises(tezconv.LogError) as error:
+        process_client.compute(frame).result()
+    assert error.value.path.endswith("vemo09_empty.txt")
+    with pytest.raises(tezconv.LogError) as error:
+        process_client.compute(tezconv.to_dask(folder / "gone")).result()
+    assert error.value.reason == "No such file or directory"
+    with pytest.raises(ValueError):
+        tezconv.to_dask(folder, logs_per_partition=0)

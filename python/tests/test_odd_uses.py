@@ -77,11 +77,12 @@ def test_times_at_the_ends_of_datetime64(scratch, stamp, samples, rate, holds):
     pandas = need("pandas")
     log = tezconv.read(write_log(scratch / f"vemo00_{stamp}.txt", np.zeros((samples, 2, 12))),
                        partial=True)
-    if not holds:
-        with pytest.raises(ValueError, match="outside what datetime64"):
-            log.to_pandas(rate=rate)
-        return
     times = log.to_pandas(rate=rate)["time"]
+    # A time that datetime64[ns] cannot hold is none (NaT), as the Parquet file's is null.
+    assert bool(times.isna().iloc[-1]) != holds
+    if not holds:
+        return
+    assert not times.isna().any()
     start = pandas.Timestamp(datetime.datetime.strptime(stamp, "%Y%m%d%H%M%S"))
     assert times.iloc[0] == start
     assert times.iloc[-1] == start + pandas.Timedelta(milliseconds=(samples - 1) * 1000 // rate)

@@ -61,8 +61,8 @@ def test_raw_counts_and_rate_match_converts_csv(every_count_log, scratch):
     assert np.array_equal(counts.to_numpy(), expected.drop(columns="time_s").to_numpy())
     start = datetime.datetime(2014, 3, 2, 10, 39, 51)
     assert frame["time"].iloc[0] == pd.Timestamp(start)
-    # time_s to the nearest nanosecond.
-    assert frame["time"].iloc[59999] == pd.Timestamp(start) + pd.Timedelta(19999666666667, "ns")
+    # The exact instant cut to the nanosecond.
+    assert frame["time"].iloc[59999] == pd.Timestamp(start) + pd.Timedelta(19999666666666, "ns")
     assert frame["time"].dtype == np.dtype("datetime64[ns]")
 
 
@@ -88,7 +88,7 @@ def test_no_time_without_a_start(scratch):
     ({"rate": float("nan")}, ValueError),
     ({"rate": 1e-320}, ValueError),
     ({"rate": "fast"}, TypeError),
-    ({"rate": 1e-9}, ValueError),  # times past datetime64[ns]
+    ({"rate": True}, TypeError),  # a bool is no rate, as it is no channel
 ])
 def test_refused_choices(every_count_log, kwargs, error):
     with pytest.raises(error):

@@ -144,3 +144,68 @@ def test_help_names_every_attribute():
     log_stub = next(node for node in stubs.body if getattr(node, "name", "") == "Log")
     members = {node.name for node in log_stub.body if isinstance(node, ast.FunctionDef)}
     assert {name for name in dir(tezconv.Log) if not name.startswith("_")} <= members
+
+
+def _zip_member(path, name):
+    import zipfile
+    archive = path.parent / "logs.zip"
+    with zipfile.ZipFile(archive, "w") as out:
+        out.write(path, "inner/" + name)
+    return zipfile.ZipFile(archive).open("inner/" + name)
+
+
+CONTENTS = [
+    # (case, the content of the log at `path`, name=)
+    ("bytes with a name", lambda path: path.read_bytes(), "vemo06_20140302103951.txt"),
+    ("a bytearray", lambda path: bytearray(path.read_bytes()), "vemo06_20140302103951.txt"),
+    ("a numpy array", lambda path: np.fromfile(path, dtype=np.uint8), "vemo06_20140302103951.txt"),
+    ("a file", lambda path: open(path, "rb"), None),
+    ("io.BytesIO", lambda path: __import__("io").BytesIO(path.read_bytes()),
+     "dir/vemo06_20140302103951.txt"),
+    ("an archive's member", lambda path: _zip_member(path, "vemo06_20140302103951.txt"), None),
+]
+
+
+@pytest.mark.parametrize("case, content, name", CONTENTS, ids=[case[0] for case in CONTENTS])
+@pytest.mark.parametrize("size", [2880000, 48 * 1000 + 5, 2880000 + 48, 47])
+def test_contents_read_as_their_paths(scratch, case, content, name, size):
+    path = scratch / "vemo06_20140302103951.txt"
+    path.write_bytes(every_count().tobytes()[:size] + bytes(max(0, size - 2880000)))
+    for partial in (False, True):
+        try:
+            expected = tezconv.read(path, partial=partial)
+        except tezconv.LogError as error:
+            expected = error
+        source = content(path)
+        try:
+            log = tezconv.read(source, partial=partial, name=name)
+        except tezconv.LogError as error:
+            # The same reason as for the path, under the name given or the object's own.
+            assert isinstance(expected, tezconv.LogError), case
+            assert error.reason == expected.reason
+            assert os.fsdecode(error.path).endswith("vemo06_20140302103951.txt")
+            continue
+        assert not isinstance(expected, tezconv.LogError), case
+        assert (log.name, log.first_module, log.start, log.samples, log.complete) == (
+            "vemo06_20140302103951.txt", 6, expected.start, expected.samples, expected.complete)
+        assert np.array_equal(log.counts, expected.counts)
+        assert log.info()["bytes"] == expected.info()["bytes"]
+
+
+def test_contents_need_a_name_and_bytes(scratch):
+    import io
+    data = every_count().tobytes()
+    with pytest.raises(TypeError, match="name="):
+        tezconv.read(io.BytesIO(data))
+    with pytest.raises(TypeError, match="name="):
+        tezconv.read(bytearray(data))
+    # bytes without a name are a path, as ever.
+    with pytest.raises(tezconv.LogError):
+        tezconv.read(b"/nowhere/vemo00.txt")
+    path = write_log(scratch / "vemo00_20140302103951.txt", every_count())
+    with open(path) as text, pytest.raises(TypeError, match="binary"):
+        tezconv.read(text)
+    with pytest.raises(TypeError, match="name= is for"):
+        tezconv.read(path, name="vemo01_x.txt")
+    with pytest.raises(ValueError):
+        tezconv.read(data, name="a\0b")

@@ -1,7 +1,8 @@
 // Reads back the Parquet files of logs of every kind with four readers no one here wrote, DuckDB,
 // hyparquet, polars and arrow-rs (its parquet crate built to WebAssembly), and checks every value, the schema, codecs, statistics and metadata against values
 // made here: counts from the log's bytes, floats from the test support's own computation (the
-// bits of each count's float, from expected_floats), times in BigInt arithmetic.
+// bits of each count's float, from expected_floats), times in BigInt arithmetic. A log is a path,
+// or { path: Buffer, name } for a name that is not UTF-8 (name: as the metadata must show it).
 //
 // Usage: node check_parquet.mjs TEZCONV EXPECTED_FLOATS convert
 //   each call is TEZCONV convert -q -f parquet --partial -o DIR [options] LOG...
@@ -42,10 +43,13 @@ function makeLog(name, samples, count, extraBytes = 0) {
   for (let s = 0; s < samples; s++) {
     for (let v = 0; v < 24; v++) bytes.writeUInt16LE(count(s, v), 2 * (24 * s + v))
   }
-  const file = path.join(scratch, 'logs', name)
+  const file = typeof name === 'string' ? path.join(scratch, 'logs', name)
+    : Buffer.concat([Buffer.from(path.join(scratch, 'logs') + '/'), name.bytes])
   fs.writeFileSync(file, bytes)
-  return file
+  return typeof name === 'string' ? file : { path: file, name: name.shown }
 }
+const logPath = log => (typeof log === 'string' ? log : log.path)
+const logName = log => (typeof log === 'string' ? path.basename(log) : log.name)
 fs.mkdirSync(path.join(scratch, 'logs'))
 let state = 2463534242
 function xorshift() {
@@ -65,10 +69,17 @@ const logs = {
   // 2262-04-11T23:47:16 plus more than 0.854775807 s is past 64 bits of nanoseconds.
   lastYear: makeLog('vemo00_22620411234716.txt', 2000, (s, v) => (s + v) % 4096),
   minusId: makeLog('vemo-1_20140302160000.txt', 100, (s, v) => (s + v) % 4096),
+  // One sample more than a whole log: its first 60,000, not complete.
+  over: makeLog('vemo02_20140302170000.txt', SAMPLES + 1, (s, v) => (s * 3 + v) % 4096),
+  // Before 1677-09-21 00:12:43.145224192 no nanosecond fits 64 bits: rows 1,146 on have one.
+  firstYear: makeLog('vemo00_16770921001242.txt', 3000, (s, v) => (s + 2 * v) % 4096),
+  // A byte that is no UTF-8 and a sequence cut short: one U+FFFD each, as info --json shows them.
+  notUtf8: makeLog({ bytes: Buffer.from('vemo04_20140302180000_\xff_\xe2\x82A.txt', 'latin1'),
+    shown: 'vemo04_20140302180000_\ufffd_\ufffdA.txt' }, 200, (s, v) => (s + v) % 4096),
 }
 
-function logCounts(file) {
-  const bytes = fs.readFileSync(file)
+function logCounts(log) {
+  const bytes = fs.readFileSync(logPath(log))
   const samples = Math.floor(Math.min(bytes.length, SAMPLES * 48) / 48)
   return { bytes, samples, complete: bytes.length === SAMPLES * 48 }
 }
@@ -100,11 +111,14 @@ function rateFraction(text) {
 }
 
 const INT64_MAX = (1n << 63n) - 1n
+const INT64_MIN = -(1n << 63n)
+// --time-unit: ticks a second.
+const unitOf = options => (options.timeUnit === 'ns' ? 1000000000n : 1000000n)
 
 // The columns a file of `log` must have under `options`, each { name, values(sample) }.
 function expectedColumns(logFile, options) {
   const { bytes, samples } = logCounts(logFile)
-  const facts = nameFacts(path.basename(logFile))
+  const facts = nameFacts(logName(logFile))
   const columns = [{ name: 'sample', kind: 'int32', value: s => s }]
   if (options.rate) {
     const rate = Number(options.rate)
@@ -113,9 +127,10 @@ function expectedColumns(logFile, options) {
     columns.push({
       name: 'time', kind: 'time', value: s => {
         if (facts.startNs === null) return null
-        const offset = (2n * BigInt(s) * 1000000000n * d + n) / (2n * n)
-        const time = facts.startNs + offset
-        return time > INT64_MAX ? null : time
+        // The exact instant, cut to the unit.
+        const unit = unitOf(options)
+        const time = facts.startNs * unit / 1000000000n + BigInt(s) * unit * d / n
+        return time > INT64_MAX || time < INT64_MIN ? null : time
       },
     })
   }
@@ -150,7 +165,7 @@ const quoted = text => `'${text.replaceAll("'", "''")}'`
 const codecNames = { zstd: 'ZSTD', snappy: 'SNAPPY', gzip: 'GZIP', none: 'UNCOMPRESSED' }
 
 async function checkFile(file, logFile, options) {
-  const label = `${path.basename(file)} (${JSON.stringify(options)})`
+  const label = `${logName(logFile)} (${JSON.stringify(options)})`
   const { columns, samples, facts } = expectedColumns(logFile, options)
   const { complete } = logCounts(logFile)
   const wanted = columns.map(c => ({ ...c, values: Array.from({ length: samples }, (_, s) => c.value(s)) }))
@@ -164,7 +179,7 @@ async function checkFile(file, logFile, options) {
     check(values.length === samples, `${label}: DuckDB ${c.name} has ${values.length} rows, not ${samples}`)
     for (let s = 0; s < samples; s++) {
       let v = values[s]
-      if (c.kind === 'time' && v !== null && v !== undefined) v = v.nanos
+      if (c.kind === 'time' && v !== null && v !== undefined) v = options.timeUnit === 'ns' ? v.nanos : v.micros
       if (!same(c.kind, v, c.values[s])) {
         fail(`${label}: DuckDB ${c.name}[${s}] = ${v}, not ${c.values[s]}`)
         break
@@ -173,7 +188,8 @@ async function checkFile(file, logFile, options) {
   }
   const types = Object.fromEntries((await query(`DESCRIBE SELECT * FROM read_parquet(${quoted(file)})`))
     .map(r => [r.column_name, r.column_type]))
-  const duckTypes = { int32: 'INTEGER', double: 'DOUBLE', time: 'TIMESTAMP_NS', float: 'FLOAT', count: 'USMALLINT' }
+  const nanos = options.timeUnit === 'ns'
+  const duckTypes = { int32: 'INTEGER', double: 'DOUBLE', time: nanos ? 'TIMESTAMP_NS' : 'TIMESTAMP', float: 'FLOAT', count: 'USMALLINT' }
   for (const c of columns) check(types[c.name] === duckTypes[c.kind], `${label}: DuckDB type of ${c.name} ${types[c.name]}`)
 
   // DuckDB: the schema as written.
@@ -191,8 +207,11 @@ async function checkFile(file, logFile, options) {
         `${label}: ${c.name} logical ${s.logical_type}`)
     }
     if (c.kind === 'time') {
-      check(/TIMESTAMP/i.test(String(s.logical_type)) && /NANOS/.test(String(s.logical_type)) && /isAdjustedToUTC=0|isAdjustedToUTC=false/.test(String(s.logical_type)),
+      check(/TIMESTAMP/i.test(String(s.logical_type)) && (nanos ? /NANOS/ : /MICROS/).test(String(s.logical_type)) &&
+        /isAdjustedToUTC=0|isAdjustedToUTC=false/.test(String(s.logical_type)),
         `${label}: time logical ${s.logical_type}`)
+      // A converted type TIMESTAMP_MICROS would say adjusted to UTC.
+      check(s.converted_type === null, `${label}: time converted ${s.converted_type}`)
     }
   }
 
@@ -229,20 +248,20 @@ async function checkFile(file, logFile, options) {
   // DuckDB: the footer's key-value metadata.
   const kv = Object.fromEntries((await query(`SELECT decode(key) AS k, decode(value) AS v FROM parquet_kv_metadata(${quoted(file)})`)).map(r => [r.k, r.v]))
   const wantKv = {
-    'tezconv.log': path.basename(logFile),
+    'tezconv.log': logName(logFile),
     'tezconv.first_module': String(facts.first),
     'tezconv.samples': String(samples),
     'tezconv.complete': String(complete),
     'tezconv.scale': 'value = count * 500 / 4095',
   }
   if (facts.startText) wantKv['tezconv.start'] = facts.startText
-  if (options.rate) wantKv['tezconv.rate'] = String(Number(options.rate))
+  if (options.rate) wantKv['tezconv.rate'] = options.rate
   check(JSON.stringify(Object.keys(kv).sort()) === JSON.stringify(Object.keys(wantKv).sort()), `${label}: metadata keys ${Object.keys(kv)}`)
   for (const [k, v] of Object.entries(wantKv)) check(kv[k] === v, `${label}: ${k} = ${kv[k]}, not ${v}`)
 
   // hyparquet: the metadata, statistics and every value, read on its own.
   const buffer = await asyncBufferFromFile(file)
-  const meta = await parquetMetadataAsync(buffer, { parsers: { timestampFromNanoseconds: n => n } })
+  const meta = await parquetMetadataAsync(buffer, { parsers: rawTimes })
   check(Number(meta.num_rows) === samples, `${label}: hyparquet rows ${meta.num_rows}`)
   check(/^tezconv version /.test(meta.created_by), `${label}: created_by ${meta.created_by}`)
   const hyKv = Object.fromEntries((meta.key_value_metadata || []).map(p => [p.key, p.value]))
@@ -258,7 +277,7 @@ async function checkFile(file, logFile, options) {
   }
   const read = {}
   await parquetRead({
-    file: buffer, compressors, parsers: { timestampFromNanoseconds: n => n },
+    file: buffer, compressors, parsers: rawTimes,
     onChunk: chunk => { (read[chunk.columnName] ||= []).push(...Array.from(chunk.columnData)) },
   })
   for (const c of wanted) {
@@ -276,7 +295,7 @@ async function checkFile(file, logFile, options) {
   // polars: the types and every value.
   const frame = pl.readParquet(file)
   check(JSON.stringify(frame.columns) === JSON.stringify(columns.map(c => c.name)), `${label}: polars columns ${frame.columns}`)
-  const polarsTypes = { int32: 'Int32', double: 'Float64', time: 'Datetime(ns,)', float: 'Float32', count: 'UInt16' }
+  const polarsTypes = { int32: 'Int32', double: 'Float64', time: `Datetime(${nanos ? 'ns' : 'us'},)`, float: 'Float32', count: 'UInt16' }
   for (const c of wanted) {
     if (!frame.columns.includes(c.name)) continue
     const series = frame.getColumn(c.name)
@@ -291,7 +310,7 @@ async function checkFile(file, logFile, options) {
   // arrow-rs: the types, the key-value metadata and every value.
   const table = tableFromIPC(arrowRs.readParquet(new Uint8Array(fs.readFileSync(file))).intoIPCStream())
   check(table.numRows === samples, `${label}: arrow-rs has ${table.numRows} rows`)
-  const arrowTypes = { int32: 'Int32', double: 'Float64', time: 'Timestamp<NANOSECOND>', float: 'Float32', count: 'Uint16' }
+  const arrowTypes = { int32: 'Int32', double: 'Float64', time: `Timestamp<${nanos ? 'NANO' : 'MICRO'}SECOND>`, float: 'Float32', count: 'Uint16' }
   for (const c of wanted) {
     const vector = table.getChild(c.name)
     if (!vector) { fail(`${label}: arrow-rs has no ${c.name}`); continue }
@@ -303,6 +322,9 @@ async function checkFile(file, logFile, options) {
   for (const [k, v] of Object.entries(wantKv)) check(arrowKv[k] === v, `${label}: arrow-rs ${k} = ${arrowKv[k]}, not ${v}`)
   return samples
 }
+
+// hyparquet's times as the integers stored.
+const rawTimes = { timestampFromMicroseconds: n => n, timestampFromNanoseconds: n => n }
 
 // A reader's column against the wanted values: its length and its first wrong value.
 function firstDifference(reader, label, c, values, samples) {
@@ -339,16 +361,31 @@ async function checkCall(logFiles, options) {
   if (options.rate) args.push('--rate', options.rate)
   if (options.module !== undefined) args.push('-m', String(options.module))
   if (options.channel !== undefined) args.push('-c', String(options.channel))
-  execFileSync(program, [...args, ...logFiles], { stdio: ['ignore', 'ignore', 'inherit'] })
+  if (options.timeUnit) args.push('--time-unit', options.timeUnit)
+  // A name that is no UTF-8 goes in a list of names: a command line of Node.js is UTF-8.
+  const odd = logFiles.filter(f => typeof f !== 'string')
+  if (odd.length > 0) {
+    const list = path.join(scratch, `list${call}`)
+    fs.writeFileSync(list, Buffer.concat(odd.flatMap(f => [f.path, Buffer.from('\n')])))
+    args.push('--files-from', list)
+  }
+  execFileSync(program, [...args, ...logFiles.filter(f => typeof f === 'string')], { stdio: ['ignore', 'ignore', 'inherit'] })
   let rows = 0
-  for (const logFile of logFiles) {
-    const file = path.join(out, path.basename(logFile).replace(/\.[^.]*$/, '') + '.parquet')
+  for (const [k, logFile] of logFiles.entries()) {
+    let file = path.join(out, logName(logFile).replace(/\.[^.]*$/, '') + '.parquet')
+    if (typeof logFile !== 'string') {
+      // Its output under a name that the readers' paths can hold.
+      const bytes = logFile.path.subarray(path.dirname(logFile.path.toString('latin1')).length + 1)
+      const own = Buffer.concat([Buffer.from(out + '/'), bytes.subarray(0, bytes.lastIndexOf('.')), Buffer.from('.parquet')])
+      file = path.join(out, `log${k}.parquet`)
+      if (fs.existsSync(own)) fs.renameSync(own, file)
+    }
     if (!fs.existsSync(file)) { fail(`no ${file}`); continue }
     rows += await checkFile(file, logFile, options)
   }
   // Logs of one first module make files of one schema, read as one table as they are; those of
   // several modules differ in their channels' names, and are one table by name.
-  const ids = new Set(logFiles.map(f => nameFacts(path.basename(f)).first))
+  const ids = new Set(logFiles.map(f => nameFacts(logName(f)).first))
   const glob = `read_parquet(${quoted(path.join(out, '*.parquet'))}${ids.size > 1 ? ', union_by_name = true' : ''})`
   const names = (await query(`DESCRIBE SELECT * FROM ${glob}`)).map(r => r.column_name)
   const [all] = await query(`SELECT count(*) AS n, ${names.map(n => `count("${n}") AS "${n}"`).join(', ')} FROM ${glob}`)
@@ -365,10 +402,13 @@ async function checkCall(logFiles, options) {
 
 try {
   const kinds = [logs.random, logs.short, logs.wide, logs.every, logs.constant, logs.twoCounts, logs.minusId]
-  await checkCall(kinds, {})
+  await checkCall([...kinds, logs.over, logs.notUtf8], {})
   for (const codec of ['zstd', 'snappy', 'gzip', 'none']) await checkCall([logs.random, logs.every], { codec })
   await checkCall([logs.random, logs.wide, logs.every, logs.constant], { raw: true })
-  await checkCall([logs.random, logs.noStart, logs.lastYear], { rate: '1000' })
+  await checkCall([logs.random, logs.noStart, logs.lastYear, logs.firstYear], { rate: '1000' })
+  await checkCall([logs.random, logs.noStart, logs.lastYear, logs.firstYear], { rate: '1000', timeUnit: 'ns' })
+  await checkCall([logs.short, logs.over], { rate: '2000000000.00000000000000000001', timeUnit: 'ns' })
+  await checkCall([logs.short, logs.notUtf8], { rate: '3', timeUnit: 'us', raw: true })
   await checkCall([logs.random, logs.noStart, logs.lastYear, logs.short], { rate: '1e3', codec: 'snappy' })
   await checkCall([logs.random, logs.noStart], { rate: '204.8', raw: true })
   await checkCall([logs.random, logs.short], { rate: '2.5', module: 1, channel: 5 })
