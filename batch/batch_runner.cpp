@@ -213,7 +213,7 @@ int RunBatch(const BatchCommand& command) {
       return ExitStatus(batch.reporter);
     }
   }
-  batch.logs = ListLogs(options, batch.reporter);
+  batch.logs = ListLogs(options, batch.reporter, command.emptyDirectoryFails);
   if (batch.withDirectory) {
     batch.logIdentities = IdentitiesOf(batch.logs);
   }

@@ -75,9 +75,10 @@ struct BatchCommand {
   const LogOptions* logs = nullptr;
   // The -o given, "" for the working directory; null when the command writes no files.
   const std::string* outputDirectory = nullptr;
-  bool hideProgress = false;      // no progress display even on a terminal
-  const char* verb = nullptr;     // the summary's, "converted"; null for no summary
-  std::size_t outputsPerLog = 1;  // the most outputs a log has, each a temporary at once
+  bool hideProgress = false;         // no progress display even on a terminal
+  bool emptyDirectoryFails = false;  // a directory given that holds no log fails the call
+  const char* verb = nullptr;        // the summary's, "converted"; null for no summary
+  std::size_t outputsPerLog = 1;     // the most outputs a log has, each a temporary at once
   const char* noMemoryForCall = "no memory for the call";  // after the output directory's name
   const char* noMemoryForLog = "no memory for its work";   // after a log's path
   // The names a log's outputs take, so that two logs with the same key clash; "" claims none.

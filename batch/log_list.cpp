@@ -26,6 +26,7 @@ struct Listing {
   std::vector<LogEntry>& logs;
   Reporter& reporter;
   const std::vector<NameFilter>& nameFilters;
+  bool emptyDirectoryFails = false;
   // The identities and names listed so far: a log's outputs are named after its name, so one
   // file under two names is two logs.
   std::set<std::tuple<std::uint64_t, std::uint64_t, TezString>> seen;
@@ -78,6 +79,10 @@ void AddDirectory(Listing& listing, const TezString& path) {
     ReportFailure(listing.reporter, NameBytes(path), error.message());
     return;
   }
+  if (names.empty() && listing.emptyDirectoryFails) {
+    ReportFailure(listing.reporter, NameBytes(path), "no logs in it");
+    return;
+  }
   std::sort(names.begin(), names.end());
   for (const TezString& name : names) {
     AddFile(listing, (fs::path(path) / name).native());
@@ -99,9 +104,10 @@ TezString LogName(const TezString& path) {
   return fs::path(path).filename().native();
 }
 
-std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter) {
+std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter,
+                               bool emptyDirectoryFails) {
   std::vector<LogEntry> logs;
-  Listing listing{logs, reporter, options.nameFilters, {}, {}};
+  Listing listing{logs, reporter, options.nameFilters, emptyDirectoryFails, {}, {}};
   for (const std::string& log : options.logs) {
     AddPath(listing, NativeName(log));
   }

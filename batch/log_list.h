@@ -25,8 +25,10 @@ struct LogEntry {
 
 // Returns the list that `options` name. What cannot be listed (a directory or a --files-from list
 // that cannot be read, a line with a zero byte or longer than any path, whose start alone is held)
-// is reported to `reporter` as failed.
-std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter);
+// is reported to `reporter` as failed; with `emptyDirectoryFails`, a directory that stands for no
+// log too ("no logs in it": an unmounted share looks so).
+std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter,
+                               bool emptyDirectoryFails = false);
 
 // A log taken out of the list before the batch: its place in the list as given, and why.
 struct RemovedLog {

@@ -7,6 +7,7 @@
 #include "cli/convert.h"
 #include "cli/info.h"
 #include "cli/plot.h"
+#include "cli/sync.h"
 #include "core/channel_names.h"
 #include "core/sample_time.h"
 #include "formats/compressed_stream.h"
@@ -17,10 +18,24 @@ namespace {
 // Every command's options are defined here, so that the parser's library, long to compile, is
 // in this file and command_line.cpp alone.
 
-// Adds LOG..., --files-from, --include, --exclude, -m, -c, -j and -q to `app`, stored in `options`;
-// `quietHelp` says what -q leaves out.
+// Adds -j and -q to `app`, stored in `options`.
+void AddJobsAndQuiet(CLI::App& app, LogOptions& options, const char* quietHelp) {
+  app.add_option_function<std::string>(
+         "-j,--jobs", [&options](const std::string& text) { ParseJobs(text, options.jobs); },
+         "logs worked on at once (default: the machine's hardware threads)")
+      ->type_name("N")
+      ->check([](const std::string& text) {
+        unsigned jobs = 0;
+        return ParseJobs(text, jobs);
+      });
+  app.add_flag("-q,--quiet", options.quiet, quietHelp);
+}
+
+// Adds LOG..., --files-from, --include, --exclude, -m and -c (unless not `channels`), -j and -q to
+// `app`, stored in `options`; `quietHelp` says what -q leaves out.
 void AddLogOptions(CLI::App& app, LogOptions& options,
-                   const char* quietHelp = "no progress display and no summary") {
+                   const char* quietHelp = "no progress display and no summary",
+                   bool channels = true) {
   app.add_option("LOG", options.logs,
                  "a log, or a directory: its logs, the files named vemoNN*.txt")
       ->type_name("");
@@ -49,6 +64,10 @@ void AddLogOptions(CLI::App& app, LogOptions& options,
         ->type_name("GLOB")
         ->trigger_on_parse();
   }
+  if (!channels) {
+    AddJobsAndQuiet(app, options, quietHelp);
+    return;
+  }
   app.add_option("-m,--module", options.modules,
                  "0: the log's first module (its id), 1: its second (id + 1), or both")
       ->type_name("0|1|both")
@@ -62,15 +81,7 @@ void AddLogOptions(CLI::App& app, LogOptions& options,
         std::array<bool, kChannelsPerModule> channels{};
         return ParseChannels(text, channels);
       });
-  app.add_option_function<std::string>(
-         "-j,--jobs", [&options](const std::string& text) { ParseJobs(text, options.jobs); },
-         "logs worked on at once (default: the machine's hardware threads)")
-      ->type_name("N")
-      ->check([](const std::string& text) {
-        unsigned jobs = 0;
-        return ParseJobs(text, jobs);
-      });
-  app.add_flag("-q,--quiet", options.quiet, quietHelp);
+  AddJobsAndQuiet(app, options, quietHelp);
 }
 
 // Adds -o, --output-dir to `app`, stored in `directory` ("" for the working directory).
@@ -165,6 +176,55 @@ void AddOptions(CLI::App& app, PlotOptions& options) {
       "the index) was written, 1 when any failed, 2 for a wrong command line.");
 }
 
+void AddOptions(CLI::App& app, SyncOptions& options) {
+  AddLogOptions(app, options.logs, "no progress display and no summary", false);
+  app.add_option("-o,--output-dir", options.dataset,
+                 "the dataset, made when missing: DATASET/data/device=N/date=YYYY-MM-DD/ and the "
+                 "catalog, DATASET/logs.parquet and DATASET/channels.parquet")
+      ->type_name("DATASET")
+      ->required()
+      ->check([](const std::string& name) {
+        return name.empty() ? "the dataset's directory is empty ('')" : "";
+      });
+  app.add_option("-f,--format", options.format,
+                 "the dataset's files (its first sync's; parquet for a new one)")
+      ->type_name("parquet|netcdf")
+      ->check([](const std::string& name) {
+        return name == "parquet" || name == "netcdf" ? std::string()
+                                                     : "'" + name + "' is not parquet or netcdf";
+      });
+  app.add_flag("--raw", options.raw,
+               "the raw counts instead of the engineering values (a new dataset's)");
+  app.add_option("--rate", options.rate,
+                 "samples per second: the time columns, time_s and time (a new dataset's)")
+      ->type_name("HZ")
+      ->check([](const std::string& text) { return RateProblem(text); });
+  app.add_option("--compression", options.compression, FormatCompressionHelp())->type_name("CODEC");
+  app.add_flag("--partial", options.partial,
+               "convert the whole samples of a log of another size than 2,880,000 bytes");
+  app.add_option("--min-age", options.minAge,
+                 "a log changed less than SECONDS ago and not of a whole log's size waits for a "
+                 "later run (default 60)")
+      ->type_name("SECONDS")
+      ->check([](const std::string& text) {
+        // Decimal seconds, as --rate's grammar; 0 is allowed: then nothing waits.
+        return text == "0" || RateFromText(text).has_value()
+                   ? std::string()
+                   : "the seconds must be a number, 0 or above, not '" + text + "'";
+      });
+  app.add_flag("--delete", options.remove,
+               "a log gone from the sources leaves the dataset, its file and its row");
+  app.add_flag("--wait", options.wait, "wait while another sync holds the dataset");
+  app.add_flag("-v,--verbose", options.verbose, "a line for each known failure too");
+  app.footer(
+      "Each run converts the logs new to the dataset or changed since it read them (size or "
+      "time), and rewrites the catalog when anything changed. Files: "
+      "DATASET/data/device=N/date=YYYY-MM-DD/<log name without its extension>.parquet (or .nc), "
+      "columns log, sample, [time_s, time,] m0_ch0 ... m1_ch11.\nExit status: 0 when no log "
+      "failed anew, 1 when one did or a source names no log, 2 for a wrong command line or "
+      "another schema than the dataset's, 75 when another sync holds the dataset.");
+}
+
 CommandRun DefineConvert(CLI::App& app) {
   auto options = std::make_shared<ConvertOptions>();
   AddOptions(app, *options);
@@ -177,6 +237,13 @@ CommandRun DefineInfo(CLI::App& app) {
   AddOptions(app, *options);
   return {[options] { return CheckLogOptions(options->logs); },
           [options] { return RunInfo(*options); }};
+}
+
+CommandRun DefineSync(CLI::App& app) {
+  auto options = std::make_shared<SyncOptions>();
+  AddOptions(app, *options);
+  return {[options] { return CheckSyncOptions(*options); },
+          [options] { return RunSync(*options); }};
 }
 
 CommandRun DefinePlot(CLI::App& app) {
@@ -193,6 +260,10 @@ const Command kCommands[] = {
     {"info", "show what logs hold: size, modules, start time, each channel's figures",
      "[OPTIONS] LOG...", DefineInfo},
     {"plot", "draw each log's channels as an SVG sheet", "[OPTIONS] LOG...", DefinePlot},
+    {"sync",
+     "keep one dataset (Hive-partitioned Parquet or NetCDF, and a catalog) in step with "
+     "log folders, converting only what is new or changed",
+     "[OPTIONS] LOG... -o DATASET", DefineSync},
 };
 
 }  // namespace

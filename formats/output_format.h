@@ -45,6 +45,7 @@ struct FormatSettings {
   bool header = true;
   Compression compress = Compression::kNone;     // --compress: the outputs through a compressor
   ChannelNaming names = ChannelNaming::kModule;  // the channels' column names
+  bool logColumn = false;  // Parquet: a first column `log` holding the log's name (a dataset's)
 };
 
 // A format's state shared by all workers of a call: each format that has one derives its own

@@ -50,6 +50,7 @@ bool PrepareParquetCall(FormatCall& call) {
     LogParquetFormat& format = shared->format;
     format.raw = settings.raw;
     format.names = settings.names;
+    format.logColumn = settings.logColumn;
     if (settings.rate > 0.0) {
       // The command line has taken the text as a rate already.
       format.rate = RateFromText(settings.rateText);
@@ -82,6 +83,7 @@ bool PrepareParquetScratch(const FormatCall& call, FormatScratch& scratch) {
     own->buffers.times.reserve(rows);
     own->buffers.present.reserve(rows);
     own->buffers.codes.reserve(rows * call.settings.columns.size());
+    own->buffers.logCodes.reserve(call.settings.logColumn ? rows : 0);
     own->scratch.page.reserve(rows * sizeof(double) + 64);
     own->scratch.compressed.reserve(rows * sizeof(double) + 64);
     own->scratch.indices.reserve(rows);

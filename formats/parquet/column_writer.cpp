@@ -27,8 +27,34 @@ Result OnValueType(ParquetType type, Result otherwise, const Visit& visit) {
       return visit(float{});
     case ParquetType::kDouble:
       return visit(double{});
+    case ParquetType::kBoolean:
+    case ParquetType::kByteArray:
+      break;  // written by their own functions below
   }
   return otherwise;
+}
+
+// The rows that hold a value, or -1 when `present` does not fit the column.
+std::int64_t PresentRows(const ParquetFile& file, const ParquetColumn& column) {
+  if (column.present.empty()) {
+    return file.rows;
+  }
+  if (!column.optional || static_cast<std::int64_t>(column.present.size()) != file.rows) {
+    return -1;
+  }
+  std::int64_t present = 0;
+  for (const std::uint8_t flag : column.present) {
+    present += flag != 0 ? 1 : 0;
+  }
+  return present;
+}
+
+std::int64_t NullsOf(const ParquetColumn& column) {
+  std::int64_t nulls = 0;
+  for (const std::uint8_t flag : column.present) {
+    nulls += flag == 0 ? 1 : 0;
+  }
+  return nulls;
 }
 
 template <typename T>
@@ -37,16 +63,7 @@ bool ValuesFit(const ParquetFile& file, const ParquetColumn& column) {
   if (values == nullptr) {
     return false;
   }
-  std::int64_t present = file.rows;
-  if (!column.present.empty()) {
-    if (!column.optional || static_cast<std::int64_t>(column.present.size()) != file.rows) {
-      return false;
-    }
-    present = 0;
-    for (const std::uint8_t flag : column.present) {
-      present += flag != 0 ? 1 : 0;
-    }
-  }
+  const std::int64_t present = PresentRows(file, column);
   const std::size_t given = column.codes.empty() ? values->size() : column.codes.size();
   return static_cast<std::int64_t>(given) == present &&
          (column.codes.empty() || values->size() == kCodeCount);
@@ -149,11 +166,101 @@ ParquetWriteResult PutTypedColumn(ParquetOutput& out, ParquetScratch& scratch,
       return written;
     }
   }
-  std::int64_t nulls = 0;
-  for (const std::uint8_t flag : column.present) {
-    nulls += flag == 0 ? 1 : 0;
+  chunk.statistics = StatisticsOf(range, NullsOf(column));
+  chunk.dataOffset = out.offset;
+  return PutPage(out, scratch, *file.codec, kPageData, static_cast<std::int32_t>(file.rows),
+                 chunk.encoding, chunk);
+}
+
+bool BooleansFit(const ParquetFile& file, const ParquetColumn& column) {
+  const auto* values = std::get_if<std::span<const std::uint8_t>>(&column.values);
+  return values != nullptr && column.codes.empty() && !column.delta &&
+         static_cast<std::int64_t>(values->size()) == PresentRows(file, column);
+}
+
+bool ByteArraysFit(const ParquetFile& file, const ParquetColumn& column) {
+  const auto* values = std::get_if<std::span<const std::string_view>>(&column.values);
+  if (values == nullptr || column.delta) {
+    return false;
   }
-  chunk.statistics = StatisticsOf(range, nulls);
+  for (const std::string_view value : *values) {
+    if (value.size() > 0x7fffffffU) {
+      return false;
+    }
+  }
+  if (column.codes.empty()) {
+    return static_cast<std::int64_t>(values->size()) == PresentRows(file, column);
+  }
+  if (values->empty() || values->size() > kCodeCount) {
+    return false;
+  }
+  for (const std::uint16_t code : column.codes) {
+    if (code >= values->size()) {
+      return false;
+    }
+  }
+  return static_cast<std::int64_t>(column.codes.size()) == PresentRows(file, column);
+}
+
+// PLAIN booleans: one bit a value, least significant first. No bounds in the statistics.
+ParquetWriteResult PutBooleanColumn(ParquetOutput& out, ParquetScratch& scratch,
+                                    const ParquetFile& file, const ParquetColumn& column,
+                                    ColumnChunk& chunk) {
+  const auto values = std::get<std::span<const std::uint8_t>>(column.values);
+  StartDataPage(file, column, scratch);
+  const std::size_t at = scratch.page.size();
+  scratch.page.resize(at + (values.size() + 7) / 8, 0);
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    if (values[k] != 0) {
+      scratch.page[at + k / 8] |= static_cast<std::uint8_t>(1U << (k % 8));
+    }
+  }
+  chunk.statistics.nulls = NullsOf(column);
+  chunk.dataOffset = out.offset;
+  return PutPage(out, scratch, *file.codec, kPageData, static_cast<std::int32_t>(file.rows),
+                 chunk.encoding, chunk);
+}
+
+void PutByteArrays(std::vector<std::uint8_t>& page, std::span<const std::string_view> values) {
+  for (const std::string_view value : values) {
+    const auto length = static_cast<std::uint32_t>(value.size());
+    const std::size_t at = page.size();
+    page.resize(at + sizeof length + value.size());
+    std::memcpy(page.data() + at, &length, sizeof length);
+    std::memcpy(page.data() + at + sizeof length, value.data(), value.size());
+  }
+}
+
+// PLAIN byte arrays (a length in 4 bytes, then the bytes), or with codes the table as the
+// dictionary and the codes as its indices. No bounds in the statistics: they could be of any
+// length.
+ParquetWriteResult PutByteArrayColumn(ParquetOutput& out, ParquetScratch& scratch,
+                                      const ParquetFile& file, const ParquetColumn& column,
+                                      ColumnChunk& chunk) {
+  const auto values = std::get<std::span<const std::string_view>>(column.values);
+  if (!column.codes.empty()) {
+    scratch.page.clear();
+    PutByteArrays(scratch.page, values);
+    chunk.dictionary = true;
+    chunk.dictionaryOffset = out.offset;
+    const ParquetWriteResult written =
+        PutPage(out, scratch, *file.codec, kPageDictionary,
+                static_cast<std::int32_t>(values.size()), kEncodingPlainDictionary, chunk);
+    if (written != ParquetWriteResult::kWritten) {
+      return written;
+    }
+  }
+  StartDataPage(file, column, scratch);
+  if (column.codes.empty()) {
+    PutByteArrays(scratch.page, values);
+  } else {
+    const int width =
+        values.size() > 1 ? BitWidthOf(static_cast<std::uint32_t>(values.size() - 1)) : 0;
+    chunk.encoding = kEncodingPlainDictionary;
+    scratch.page.push_back(static_cast<std::uint8_t>(width));
+    PutRleHybrid(scratch.page, column.codes, width);
+  }
+  chunk.statistics.nulls = NullsOf(column);
   chunk.dataOffset = out.offset;
   return PutPage(out, scratch, *file.codec, kPageData, static_cast<std::int32_t>(file.rows),
                  chunk.encoding, chunk);
@@ -165,14 +272,22 @@ bool ColumnFits(const ParquetFile& file, const ParquetColumn& column) {
   const bool annotationFits =
       column.annotation == ParquetAnnotation::kNone ||
       (column.annotation == ParquetAnnotation::kUint16 && column.type == ParquetType::kInt32) ||
-      ((column.annotation == ParquetAnnotation::kTimestampMicrosLocal ||
-        column.annotation == ParquetAnnotation::kTimestampNanosLocal) &&
-       column.type == ParquetType::kInt64);
+      ((column.annotation == ParquetAnnotation::kTimestampNanosLocal ||
+        column.annotation == ParquetAnnotation::kTimestampMicrosUtc ||
+        column.annotation == ParquetAnnotation::kTimestampMicrosLocal) &&
+       column.type == ParquetType::kInt64) ||
+      (column.annotation == ParquetAnnotation::kString && column.type == ParquetType::kByteArray);
   const bool deltaFits =
       !column.delta || (column.codes.empty() &&
                         (column.type == ParquetType::kInt32 || column.type == ParquetType::kInt64));
   if (!annotationFits || !deltaFits) {
     return false;
+  }
+  if (column.type == ParquetType::kBoolean) {
+    return BooleansFit(file, column);
+  }
+  if (column.type == ParquetType::kByteArray) {
+    return ByteArraysFit(file, column);
   }
   return OnValueType(column.type, false,
                      [&](auto zero) { return ValuesFit<decltype(zero)>(file, column); });
@@ -181,6 +296,12 @@ bool ColumnFits(const ParquetFile& file, const ParquetColumn& column) {
 ParquetWriteResult PutColumn(ParquetOutput& out, ParquetScratch& scratch, const ParquetFile& file,
                              const ParquetColumn& column, ColumnChunk& chunk) {
   chunk = ColumnChunk{};
+  if (column.type == ParquetType::kBoolean) {
+    return PutBooleanColumn(out, scratch, file, column, chunk);
+  }
+  if (column.type == ParquetType::kByteArray) {
+    return PutByteArrayColumn(out, scratch, file, column, chunk);
+  }
   return OnValueType(column.type, ParquetWriteResult::kInvalid, [&](auto zero) {
     return PutTypedColumn<decltype(zero)>(out, scratch, file, column, chunk);
   });

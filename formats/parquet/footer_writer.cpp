@@ -4,6 +4,19 @@
 
 namespace {
 
+// The logical type TIMESTAMP of `unit`, `adjusted` to UTC or a clock's local reading.
+void PutTimestampType(ThriftWriter& thrift, bool adjusted, std::int16_t unit) {
+  BeginStructField(thrift, 10);
+  BeginStructField(thrift, kLogicalTimestamp);
+  PutBoolField(thrift, 1, adjusted);
+  BeginStructField(thrift, 2);
+  BeginStructField(thrift, unit);
+  EndStruct(thrift);
+  EndStruct(thrift);
+  EndStruct(thrift);
+  EndStruct(thrift);
+}
+
 void PutSchemaLeaf(ThriftWriter& thrift, const ParquetColumn& column) {
   BeginStruct(thrift);
   PutI32Field(thrift, 1, static_cast<std::int32_t>(column.type));
@@ -17,20 +30,23 @@ void PutSchemaLeaf(ThriftWriter& thrift, const ParquetColumn& column) {
     PutBoolField(thrift, 2, false);
     EndStruct(thrift);
     EndStruct(thrift);
-  } else if (column.annotation == ParquetAnnotation::kTimestampMicrosLocal ||
-             column.annotation == ParquetAnnotation::kTimestampNanosLocal) {
-    // No converted type: TIMESTAMP_MICROS would say adjusted to UTC, and nanoseconds have none.
+  } else if (column.annotation == ParquetAnnotation::kString) {
+    PutI32Field(thrift, 6, kConvertedUtf8);
     BeginStructField(thrift, 10);
-    BeginStructField(thrift, kLogicalTimestamp);
-    PutBoolField(thrift, 1, false);
-    BeginStructField(thrift, 2);
-    BeginStructField(thrift, column.annotation == ParquetAnnotation::kTimestampMicrosLocal
-                                 ? kTimeUnitMicros
-                                 : kTimeUnitNanos);
+    BeginStructField(thrift, kLogicalString);
     EndStruct(thrift);
     EndStruct(thrift);
-    EndStruct(thrift);
-    EndStruct(thrift);
+  } else if (column.annotation == ParquetAnnotation::kTimestampMicrosUtc ||
+             column.annotation == ParquetAnnotation::kTimestampMicrosLocal) {
+    // The converted type TIMESTAMP_MICROS stands for a time in UTC alone.
+    const bool utc = column.annotation == ParquetAnnotation::kTimestampMicrosUtc;
+    if (utc) {
+      PutI32Field(thrift, 6, kConvertedTimestampMicros);
+    }
+    PutTimestampType(thrift, utc, kTimeUnitMicros);
+  } else if (column.annotation == ParquetAnnotation::kTimestampNanosLocal) {
+    // No converted type: TIMESTAMP_MILLIS and _MICROS have one, nanoseconds none.
+    PutTimestampType(thrift, false, kTimeUnitNanos);
   }
   EndStruct(thrift);
 }

@@ -79,6 +79,15 @@ const ParquetFile& DescribeLogParquet(const LogParquetInput& input, const LogPar
   file.createdBy = format.createdBy;
   file.columns.clear();
 
+  if (format.logColumn) {
+    buffers.logCodes.assign(rows, 0);
+    buffers.logName = input.name;
+    ParquetColumn log = MakeColumn("log", ParquetType::kByteArray,
+                                   std::span<const std::string_view>(&buffers.logName, 1));
+    log.annotation = ParquetAnnotation::kString;
+    log.codes = buffers.logCodes;
+    file.columns.push_back(std::move(log));
+  }
   buffers.samples.resize(rows);
   for (std::size_t sample = 0; sample < rows; ++sample) {
     buffers.samples[sample] = static_cast<std::int32_t>(sample);

@@ -1,13 +1,15 @@
-// A log as a Parquet file's description: the columns `sample`, with a rate `time_s` and `time`,
-// then one a chosen channel (its engineering floats, or with raw its counts as unsigned 16-bit
-// integers), and the footer's tezconv.* metadata. The channels go to the writer as their counts
-// with a table of every count's value, so that a count's dictionary index is found, not searched.
+// A log as a Parquet file's description: the columns `log` (the log's name, where asked),
+// `sample`, with a rate `time_s` and `time`, then one a chosen channel (its engineering floats, or
+// with raw its counts as unsigned 16-bit integers), and the footer's tezconv.* metadata. The
+// channels go to the writer as their counts with a table of every count's value, so that a count's
+// dictionary index is found, not searched.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/channel_names.h"
@@ -34,6 +36,8 @@ struct LogParquetFormat {
   const ParquetCodec* codec = nullptr;
   std::string createdBy;  // "tezconv version X.Y.Z"
   ChannelNaming names = ChannelNaming::kModule;
+  bool logColumn = false;  // a first column `log`, the log's name in every row (one dictionary
+                           // value), so that the files of many logs are one table
 };
 
 // One log: its bytes (at least samples x 48), and what its name says.
@@ -53,7 +57,9 @@ struct LogParquetBuffers {
   std::vector<double> seconds;
   std::vector<std::int64_t> times;
   std::vector<std::uint8_t> present;
-  std::vector<std::uint16_t> codes;  // the channels' counts, one column after another
+  std::vector<std::uint16_t> codes;     // the channels' counts, one column after another
+  std::vector<std::uint16_t> logCodes;  // all zero: every row's log is the one name
+  std::string_view logName;
   ParquetFile file;
 };
 

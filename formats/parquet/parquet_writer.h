@@ -11,6 +11,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -20,19 +21,31 @@
 #include "formats/parquet/thrift_compact.h"
 
 // Physical types, numbered as the format numbers them.
-enum class ParquetType : std::int32_t { kInt32 = 1, kInt64 = 2, kFloat = 4, kDouble = 5 };
+enum class ParquetType : std::int32_t {
+  kBoolean = 0,
+  kInt32 = 1,
+  kInt64 = 2,
+  kFloat = 4,
+  kDouble = 5,
+  kByteArray = 6,
+};
 
 // What a column's values mean beyond their physical type.
 enum class ParquetAnnotation {
   kNone,
   kUint16,                // INT32: INTEGER(16, unsigned), converted type UINT_16
-  kTimestampMicrosLocal,  // INT64: TIMESTAMP(MICROS), not adjusted to UTC
   kTimestampNanosLocal,   // INT64: TIMESTAMP(NANOS), not adjusted to UTC
+  kTimestampMicrosUtc,    // INT64: TIMESTAMP(MICROS), adjusted to UTC; converted TIMESTAMP_MICROS
+  kTimestampMicrosLocal,  // INT64: TIMESTAMP(MICROS), not adjusted to UTC (a clock's reading)
+  kString,                // BYTE_ARRAY: STRING, converted type UTF8
 };
 
-// Values of one physical type, in row order; the alternative must match the column's type.
-using ParquetValues = std::variant<std::span<const std::int32_t>, std::span<const std::int64_t>,
-                                   std::span<const float>, std::span<const double>>;
+// Values of one physical type, in row order; the alternative must match the column's type
+// (BOOLEAN: a byte a value, 0 for false; BYTE_ARRAY: views of the bytes).
+using ParquetValues =
+    std::variant<std::span<const std::int32_t>, std::span<const std::int64_t>,
+                 std::span<const float>, std::span<const double>, std::span<const std::uint8_t>,
+                 std::span<const std::string_view>>;
 
 struct ParquetColumn {
   std::string name;
@@ -42,7 +55,9 @@ struct ParquetColumn {
   // The values of the rows that are not null, or, with `codes`, a table of 65,536 values.
   ParquetValues values;
   // When not empty: the values are values[codes[k]], one code a non-null row. Coded columns may be
-  // dictionary-encoded (the counts of a channel, and their floats from one table).
+  // dictionary-encoded (the counts of a channel, and their floats from one table). A BYTE_ARRAY
+  // column's table may be of any size up to 65,536, its values distinct: it is then the
+  // dictionary, always used (a log's name in every row of its file).
   std::span<const std::uint16_t> codes;
   // For an optional column: a byte a row, 0 for null; empty when no row is null.
   std::span<const std::uint8_t> present;

@@ -364,6 +364,22 @@ TEST(ParquetWriter, DescriptionsThatDoNotHoldTogetherWriteNothing) {
          const auto table = std::get<std::span<const float>>(f.columns[2].values);
          f.columns[2].values = table.first(100);
        }},
+      {"a code past a byte array's table",
+       [](ParquetFile& f) {
+         static const std::string_view names[] = {"a", "b"};
+         static const std::uint16_t codes[] = {0, 1, 2, 1, 0};
+         ParquetColumn column = MakeColumn("names", ParquetType::kByteArray, names);
+         column.codes = codes;
+         f.columns.push_back(column);
+       }},
+      {"booleans short of the rows",
+       [](ParquetFile& f) {
+         static const std::uint8_t flags[] = {1, 0, 1, 1};
+         f.columns.push_back(
+             MakeColumn("flags", ParquetType::kBoolean, std::span<const std::uint8_t>(flags)));
+       }},
+      {"a string of numbers",
+       [](ParquetFile& f) { f.columns[1].annotation = ParquetAnnotation::kString; }},
   };
   for (const Case& c : cases) {
     SmallFile small(FindParquetCodec("none"));
