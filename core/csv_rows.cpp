@@ -18,6 +18,11 @@ constexpr std::size_t kValueTextMax = 7;
 constexpr std::size_t kTimeTextMax = 1 + 309 + 1 + 30;
 // The widest sample number of an int.
 constexpr std::size_t kSampleTextMax = 11;
+// A wall-clock time: "YYYY-MM-DDThh:mm:ss", a mark and up to 9 fraction digits.
+constexpr std::size_t kClockTextMax = 19 + 1 + 9;
+// The seconds since 1970 of 0000-01-01T00:00:00 and of 9999-12-31T23:59:59.
+constexpr std::int64_t kFirstClockSecond = -62167219200;
+constexpr std::int64_t kLastClockSecond = 253402300799;
 
 char Separator(const CsvFormat& format) {
   return format.decimalComma ? ';' : ',';
@@ -41,6 +46,81 @@ char* PutTime(char* out, int sample, const CsvFormat& format) {
   const std::size_t length =
       result.ec == std::errc() ? static_cast<std::size_t>(result.ptr - text) : 0;
   return PutDecimal(out, text, length, format.decimalComma);
+}
+
+// Writes `value` in `width` digits, zeros in front.
+void PutDigits(char* out, std::int64_t value, int width) {
+  for (int i = width - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+}
+
+// Writes "YYYY-MM-DDThh:mm:ss" of `seconds` since 1970 (0000 to 9999) in the proleptic Gregorian
+// calendar, 19 characters.
+void PutDateTime(char* out, std::int64_t seconds) {
+  const std::int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
+  const std::int64_t inDay = seconds - days * 86400;
+  // Days to the civil date, years counted from March so that a leap day ends its year.
+  const std::int64_t fromMarch = days + 719468;
+  const std::int64_t era = (fromMarch >= 0 ? fromMarch : fromMarch - 146096) / 146097;
+  const std::int64_t dayOfEra = fromMarch - era * 146097;
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;
+  const std::int64_t day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
+  const std::int64_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+  const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+  PutDigits(out, year, 4);
+  out[4] = '-';
+  PutDigits(out + 5, month, 2);
+  out[7] = '-';
+  PutDigits(out + 8, day, 2);
+  out[10] = 'T';
+  PutDigits(out + 11, inDay / 3600, 2);
+  out[13] = ':';
+  PutDigits(out + 14, inDay / 60 % 60, 2);
+  out[16] = ':';
+  PutDigits(out + 17, inDay % 60, 2);
+}
+
+// The date and time text of the last whole second written: the rows of one second share it.
+struct ClockCache {
+  std::int64_t second = 0;
+  bool any = false;
+  char text[19] = {};
+};
+
+char* PutClock(char* out, int sample, const CsvTimes& times, bool comma, ClockCache& cache) {
+  const auto at = static_cast<std::size_t>(sample);
+  if (at >= times.offsets.size() || times.present[at] == 0) {
+    return out;
+  }
+  std::int64_t unit = 1;
+  for (int k = 0; k < times.digits; ++k) {
+    unit *= 10;
+  }
+  const std::int64_t offset = times.offsets[at];
+  const std::int64_t whole = offset / unit;  // offsets are never negative
+  std::int64_t second = 0;
+  if (__builtin_add_overflow(times.startSeconds, whole, &second) || second < kFirstClockSecond ||
+      second > kLastClockSecond) {
+    return out;
+  }
+  if (!cache.any || cache.second != second) {
+    PutDateTime(cache.text, second);
+    cache.second = second;
+    cache.any = true;
+  }
+  std::memcpy(out, cache.text, sizeof cache.text);
+  out += sizeof cache.text;
+  if (times.digits > 0) {
+    *out++ = comma ? ',' : '.';
+    PutDigits(out, offset - whole * unit, times.digits);
+    out += times.digits;
+  }
+  return out;
 }
 
 // Returns the 8 bytes of a field text as a word, its first character in the low byte and its
@@ -77,7 +157,7 @@ void BuildCsvValueTexts(CsvValueTexts& texts, const CsvFormat& format) {
   }
 }
 
-std::string CsvHeader(std::span<const CsvColumn> columns, const CsvFormat& format) {
+std::string CsvHeader(std::span<const CsvColumn> columns, const CsvFormat& format, bool wallClock) {
   if (!format.header) {
     return {};
   }
@@ -86,6 +166,10 @@ std::string CsvHeader(std::span<const CsvColumn> columns, const CsvFormat& forma
   if (format.rate > 0.0) {
     header += separator;
     header += "time_s";
+    if (wallClock) {
+      header += separator;
+      header += "time";
+    }
   }
   for (const CsvColumn& column : columns) {
     header += separator;
@@ -97,15 +181,17 @@ std::string CsvHeader(std::span<const CsvColumn> columns, const CsvFormat& forma
 
 std::size_t CsvRowBytesMax(std::size_t columns, const CsvFormat& format) {
   // Each field is copied as a whole word of 8 bytes, so the last one may reach past the line end.
-  const std::size_t time = format.rate > 0.0 ? 1 + kTimeTextMax : 0;
+  const std::size_t time = format.rate > 0.0 ? 1 + kTimeTextMax + 1 + kClockTextMax : 0;
   return kSampleTextMax + time + columns * (1 + kValueTextMax) + 1 + 8;
 }
 
 char* WriteCsvRows(char* out, const std::uint8_t* log, int first, int end,
                    std::span<const CsvColumn> columns, const CsvFormat& format,
-                   const CsvValueTexts& texts) {
+                   const CsvValueTexts& texts, const CsvTimes* times) {
   const std::uint64_t separator = static_cast<unsigned char>(texts.separator);
   const bool timed = format.rate > 0.0;
+  const CsvTimes* clock = timed ? times : nullptr;
+  ClockCache cache;
   // Each column's byte within a record, in a local array the row stores cannot alias, so that it
   // stays in registers or cache instead of being read again after every field.
   std::array<std::uint32_t, kValuesPerSample> offsets{};
@@ -119,6 +205,10 @@ char* WriteCsvRows(char* out, const std::uint8_t* log, int first, int end,
     if (timed) {
       *out++ = static_cast<char>(separator);
       out = PutTime(out, sample, format);
+      if (clock != nullptr) {
+        *out++ = static_cast<char>(separator);
+        out = PutClock(out, sample, *clock, format.decimalComma, cache);
+      }
     }
     const std::uint8_t* record = log + static_cast<std::size_t>(sample) * kSampleBytes;
     // The separator and the field's up to 7 characters go out in one store of 8 bytes.

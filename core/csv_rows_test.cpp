@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/log_layout.h"
+#include "core/sample_time.h"
 #include "tests/support/exact_text.h"
 #include "tests/support/log_fixture.h"
 
@@ -26,14 +27,14 @@ std::vector<CsvColumn> AllColumns(std::uint32_t id) {
 
 // The rows of `first` to `end` - 1 written into a buffer of exactly the stated room.
 std::string Rows(const std::string& log, int first, int end, const std::vector<CsvColumn>& columns,
-                 const CsvFormat& format) {
+                 const CsvFormat& format, const CsvTimes* times = nullptr) {
   auto texts = std::make_unique<CsvValueTexts>();
   BuildCsvValueTexts(*texts, format);
   const std::size_t room =
       static_cast<std::size_t>(end - first) * CsvRowBytesMax(columns.size(), format);
   std::vector<char> out(room);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(log.data());
-  const char* stop = WriteCsvRows(out.data(), bytes, first, end, columns, format, *texts);
+  const char* stop = WriteCsvRows(out.data(), bytes, first, end, columns, format, *texts, times);
   EXPECT_LE(stop, out.data() + room);
   return std::string(static_cast<const char*>(out.data()), stop);
 }
@@ -117,6 +118,51 @@ TEST(CsvRows, ChosenColumnsInTheirOrderAndTheTimeOfEachSample) {
   }
 }
 
+// The wall-clock time after time_s: the start plus the sample's offset, its fraction in the digits
+// given, the date in the proleptic Gregorian calendar; empty outside the years 0000-9999.
+TEST(CsvRows, TheWallClockTimeOfEachSample) {
+  const std::string log = PositionLog();
+  const std::vector<CsvColumn> columns = {{0, 0, 0}};
+  struct Case {
+    LogStart start;
+    double rate;
+    int digits;
+    std::int64_t offset;  // of sample 1, in ticks of the digits
+    bool comma;
+    const char* row;  // of sample 1
+  };
+  const Case cases[] = {
+      {{2014, 3, 2, 10, 39, 51}, 1000.0, 3, 1, false, "1,0.001,2014-03-02T10:39:51.001,24\n"},
+      {{2014, 3, 2, 10, 39, 51},
+       3.0,
+       9,
+       333333333,
+       true,
+       "1;0,3333333333333333;2014-03-02T10:39:51,333333333;24\n"},
+      {{2014, 3, 2, 10, 39, 51}, 1.0, 0, 1, false, "1,1,2014-03-02T10:39:52,24\n"},
+      {{2000, 2, 28, 23, 59, 59}, 1.0, 0, 1, false, "1,1,2000-02-29T00:00:00,24\n"},
+      {{1900, 2, 28, 23, 59, 59}, 1.0, 0, 1, false, "1,1,1900-03-01T00:00:00,24\n"},
+      {{1969, 12, 31, 23, 59, 59}, 2.0, 1, 5, false, "1,0.5,1969-12-31T23:59:59.5,24\n"},
+      {{1677, 9, 21, 0, 12, 42}, 1000.0, 3, 1, false, "1,0.001,1677-09-21T00:12:42.001,24\n"},
+      {{0, 1, 1, 0, 0, 0}, 8.0, 3, 125, false, "1,0.125,0000-01-01T00:00:00.125,24\n"},
+      {{9999, 12, 31, 23, 59, 58}, 1.0, 0, 1, false, "1,1,9999-12-31T23:59:59,24\n"},
+      {{9999, 12, 31, 23, 59, 59}, 1.0, 0, 1, false, "1,1,,24\n"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::int64_t> offsets = {0, c.offset};
+    const std::vector<std::uint8_t> present = {1, 1};
+    const CsvTimes times{StartSeconds(c.start), c.digits, offsets, present};
+    EXPECT_EQ(Rows(log, 1, 2, columns, {true, c.comma, true, c.rate}, &times), c.row)
+        << c.start.year;
+  }
+  // An offset past 64 bits leaves the field empty; without a rate there is no time at all.
+  const std::vector<std::int64_t> offsets = {0, 0};
+  const std::vector<std::uint8_t> absent = {1, 0};
+  const CsvTimes far{0, 0, offsets, absent};
+  EXPECT_EQ(Rows(log, 1, 2, columns, {true, false, true, 0.001}, &far), "1,1000,,24\n");
+  EXPECT_EQ(Rows(log, 1, 2, columns, {true, false, true, 0.0}, &far), "1,24\n");
+}
+
 TEST(CsvRows, MoreColumnsThanARecordHolds) {
   // A column named twice makes 25 fields, more than a record's 24 values.
   std::vector<CsvColumn> columns = AllColumns(0);
@@ -135,6 +181,9 @@ TEST(CsvRows, HeaderNamesEachColumnByItsModulesOwnNumber) {
   EXPECT_EQ(CsvHeader(columns, {false, true, true, 50.0}),
             "sample;time_s;module7_ch0;module7_ch11;module8_ch2\n");
   EXPECT_EQ(CsvHeader(columns, {false, false, false, 0.0}), "");
+  EXPECT_EQ(CsvHeader(columns, {false, false, true, 50.0}, true),
+            "sample,time_s,time,module7_ch0,module7_ch11,module8_ch2\n");
+  EXPECT_EQ(CsvHeader(columns, {}, true), "sample,module7_ch0,module7_ch11,module8_ch2\n");
   const std::vector<CsvColumn> second = {{1, 5, 65536}};
   EXPECT_EQ(CsvHeader(second, {}), "sample,module65536_ch5\n");
 }
@@ -142,10 +191,14 @@ TEST(CsvRows, HeaderNamesEachColumnByItsModulesOwnNumber) {
 TEST(CsvRows, TheWidestRowsStayWithinTheirRoom) {
   // Counts of 65,535 give the widest texts; a tiny rate gives the widest times.
   const std::string log = MakeLog(kLogSamples, [](int, int) { return std::uint16_t{65535}; });
+  // and nine fraction digits the widest wall-clock times.
+  const std::vector<std::int64_t> offsets(kLogSamples, 999999999);
+  const std::vector<std::uint8_t> present(kLogSamples, 1);
+  const CsvTimes times{StartSeconds({2014, 3, 2, 10, 39, 51}), 9, offsets, present};
   const std::string rows =
-      Rows(log, kLogSamples - 3, kLogSamples, AllColumns(0), {false, true, true, 1e-300});
+      Rows(log, kLogSamples - 3, kLogSamples, AllColumns(0), {false, true, true, 1e-300}, &times);
   EXPECT_EQ(rows.substr(0, 6), "59997;");
-  EXPECT_NE(rows.find(";8001,83;8001,83"), std::string::npos);
+  EXPECT_NE(rows.find(";2014-03-02T10:39:51,999999999;8001,83;8001,83"), std::string::npos);
 }
 
 }  // namespace

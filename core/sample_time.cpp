@@ -136,7 +136,10 @@ Step StepOf(const SampleRate& rate, int tickDigits) {
 }  // namespace
 
 std::string RateProblem(std::string_view text) {
-  const std::string quoted = "'" + std::string(text) + "'";
+  // Appended, not "'" + ...: GCC 12 warns of an overlap that cannot be in `literal + string`.
+  std::string quoted = "'";
+  quoted += text;
+  quoted += "'";
   const std::optional<ParsedRate> parsed = ParseRateText(text);
   if (!parsed || parsed->digits == 0) {
     return "the rate must be a number above 0, not " + quoted;

@@ -51,7 +51,7 @@ std::size_t NetcdfOutputsMax(const FormatSettings&) {
 void NameNetcdfOutputs(const FormatSettings&, const TezString& logName, std::uint16_t,
                        std::vector<TezString>& names) {
   names.clear();
-  names.push_back(NameWithExtension(logName, "nc"));
+  names.push_back(NameWithExtension(logName, kNetcdfExtension));
 }
 
 bool PrepareNetcdfCall(FormatCall& call) {

@@ -369,6 +369,44 @@ TEST(ConvertCommandLine, RatesAndTimeUnits) {
   }
 }
 
+// With a rate, a log whose name gives a start has its rows' wall-clock time after time_s, in the
+// digits the rate needs; --decimal-comma and --no-header shape it as every field.
+TEST(ConvertCsv, WallClockTimeWithARateAndAStart) {
+  const ScratchDirectory dir;
+  WriteBytes(dir.path / "vemo00_20140302103951.txt", PositionLog());
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> lines;  // the first ones
+  };
+  const Case cases[] = {
+      {{"--rate", "1000"},
+       {"sample,time_s,time,module0_ch3", "0,0,2014-03-02T10:39:51.000,3",
+        "1,0.001,2014-03-02T10:39:51.001,27"}},
+      {{"--rate", "1000", "--decimal-comma"},
+       {"sample;time_s;time;module0_ch3", "0;0;2014-03-02T10:39:51,000;3",
+        "1;0,001;2014-03-02T10:39:51,001;27"}},
+      {{"--rate", "3", "--no-header"},
+       {"0,0,2014-03-02T10:39:51.000000000,3",
+        "1,0.3333333333333333,2014-03-02T10:39:51.333333333,27"}},
+      {{"--rate", "0.5"},
+       {"sample,time_s,time,module0_ch3", "0,0,2014-03-02T10:39:51,3",
+        "1,2,2014-03-02T10:39:53,27"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"-q", "--raw", "-m", "0", "-c", "3", "-o", "out"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back("vemo00_20140302103951.txt");
+    const ProgramResult run = Convert(dir.path, arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::vector<std::string> lines =
+        Lines(ReadBytes(dir.path / "out/vemo00_20140302103951.csv"));
+    ASSERT_GE(lines.size(), c.lines.size());
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      EXPECT_EQ(lines[i], c.lines[i]) << c.options[1];
+    }
+  }
+}
+
 TEST(ConvertCsv, ChannelsNamedByTheModulesNumberOrPlace) {
   const ScratchDirectory dir;
   WriteBytes(dir.path / "vemo07_x.txt", ConstantLog(1));

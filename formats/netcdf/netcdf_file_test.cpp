@@ -46,7 +46,6 @@ TEST(NetcdfLibrary, LoadsTheFunctionsOfTheLibraryByItsSoname) {
   EXPECT_EQ(library.putUnsignedShorts, &nc_put_var_ushort);
   EXPECT_EQ(library.errorText, &nc_strerror);
   EXPECT_NE(library.setHdf5ErrorHandler, nullptr);
-  EXPECT_STRNE(NetcdfLibraryName(), "");
 }
 
 TEST(NetcdfFile, HoldsTheDescribedVariablesTypesAttributesAndValues) {

@@ -15,10 +15,6 @@ bool Find(void* handle, const char* name, Function& function) {
 
 }  // namespace
 
-const char* NetcdfLibraryName() {
-  return TEZ_NETCDF_SONAME;
-}
-
 std::string LoadNetcdfLibrary(NetcdfLibrary& library) {
   library = NetcdfLibrary{};
   void* handle = dlopen(TEZ_NETCDF_SONAME, RTLD_NOW | RTLD_LOCAL);

@@ -33,9 +33,6 @@ struct NetcdfLibrary {
   decltype(&H5Eset_auto2) setHdf5ErrorHandler = nullptr;  // from HDF5, which libnetcdf loads
 };
 
-// The name libnetcdf is loaded by, its soname: "libnetcdf.so.19".
-const char* NetcdfLibraryName();
-
 // Loads libnetcdf into `library`. Returns "" when every function was found, else why not (the
 // loader's words), holding nothing. The library stays loaded until the program ends: HDF5 and curl
 // set exit handlers of their own, which an unloading would have to run early.

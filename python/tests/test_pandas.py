@@ -53,12 +53,15 @@ def test_raw_counts_and_rate_match_converts_csv(every_count_log, scratch):
     csv = convert_csv(every_count_log, out, "--raw", "--rate", "3")
     expected = pd.read_csv(csv, index_col="sample", float_precision="round_trip")
     frame = tezconv.read(every_count_log).to_pandas(raw=True, rate=3)
-    assert list(frame.columns) == ["time_s", "time"] + list(expected.columns)[1:]
-    assert list(expected.columns)[0] == "time_s"
+    assert list(frame.columns) == list(expected.columns)
+    assert list(expected.columns)[:2] == ["time_s", "time"]
     assert np.array_equal(frame["time_s"].to_numpy(), expected["time_s"].to_numpy())
+    # The CSV's wall-clock time, nine digits at a rate of 3, is the frame's instant.
+    assert expected["time"].iloc[1] == "2014-03-02T10:39:51.333333333"
+    assert np.array_equal(pd.to_datetime(expected["time"]).to_numpy(), frame["time"].to_numpy())
     counts = frame.drop(columns=["time_s", "time"])
     assert set(counts.dtypes) == {np.dtype(np.uint16)}
-    assert np.array_equal(counts.to_numpy(), expected.drop(columns="time_s").to_numpy())
+    assert np.array_equal(counts.to_numpy(), expected.drop(columns=["time_s", "time"]).to_numpy())
     start = datetime.datetime(2014, 3, 2, 10, 39, 51)
     assert frame["time"].iloc[0] == pd.Timestamp(start)
     # The exact instant cut to the nanosecond.

@@ -348,6 +348,39 @@ function arrowValues(vector) {
   return out
 }
 
+// The CSV of the same logs and rate: a `time` after `time_s` for a log whose name gives a start,
+// the same instant as Parquet's in the fewest fraction digits (at most 9) that hold every sample's
+// instant exactly, cut there.
+function checkCsvTimes(logFiles, options) {
+  const out = path.join(scratch, `csv${call}`)
+  const named = logFiles.filter(f => typeof f === 'string')
+  execFileSync(program, ['convert', '-q', '--partial', '--rate', options.rate, '-c', '0', '-o', out, ...named],
+    { stdio: ['ignore', 'ignore', 'inherit'] })
+  const [n, d] = rateFraction(options.rate)
+  let digits = 0
+  while (digits < 9 && (10n ** BigInt(digits) * d) % n !== 0n) digits += 1
+  for (const logFile of named) {
+    const label = `${logName(logFile)} as CSV (rate ${options.rate})`
+    const facts = nameFacts(logName(logFile))
+    const lines = fs.readFileSync(path.join(out, logName(logFile).replace(/\.[^.]*$/, '') + '.csv'), 'latin1').split('\n')
+    const header = lines[0].split(',')
+    check(header[2] === (facts.startNs === null ? 'module0_ch0' : 'time'), `${label}: header ${lines[0]}`)
+    if (facts.startNs === null) continue
+    const { samples } = logCounts(logFile)
+    for (let s = 0; s < samples; s++) {
+      // Parquet's nanoseconds, with no 64-bit bound, cut to the digits.
+      const ns = facts.startNs + BigInt(s) * 1000000000n * d / n
+      const ticks = ns / 10n ** BigInt(9 - digits) - (ns < 0n && ns % 10n ** BigInt(9 - digits) !== 0n ? 1n : 0n)
+      const unit = 10n ** BigInt(digits)
+      const seconds = ticks / unit - (ticks < 0n && ticks % unit !== 0n ? 1n : 0n)
+      const fraction = String(ticks - seconds * unit).padStart(digits, '0')
+      const want = new Date(Number(seconds) * 1000).toISOString().slice(0, 19) + (digits > 0 ? `.${fraction}` : '')
+      const got = lines[1 + s].split(',')[2]
+      if (got !== want) { fail(`${label}: time[${s}] = ${got}, not ${want}`); break }
+    }
+  }
+}
+
 // One call of the program over `logFiles` into a fresh directory, then every file checked and the
 // directory read as one table.
 let call = 0
@@ -397,6 +430,7 @@ async function checkCall(logFiles, options) {
       if (name !== 'time') check(Number(all[name]) === rows, `call ${call}: ${name} has ${all[name]} values, not ${rows}`)
     }
   }
+  if (options.rate) checkCsvTimes(logFiles, options)
   console.log(`call ${call}: ${logFiles.length} file(s), ${rows} rows, ${JSON.stringify(options)}`)
 }
 
