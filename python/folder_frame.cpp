@@ -132,7 +132,7 @@ std::size_t PlanFolderRows(std::vector<FolderLog>& logs, bool partial) {
     if (bytes == kLogBytes) {
       log.rows = kSampleCount;
     } else if (partial) {
-      log.rows = static_cast<int>(std::min<std::uint64_t>(bytes / kSampleBytes, kSampleCount));
+      log.rows = SamplesInLog(bytes);
     }
   }
   return PlaceRows(logs);
