@@ -191,10 +191,9 @@ py::array ReadOnlyView(const py::dtype& type, std::vector<py::ssize_t> shape,
 
 // The bytes of a path or a name, after os.fspath, checked for a zero byte.
 std::string PathBytes(const py::object& given) {
-  const std::string bytes =
-      py::isinstance<py::bytes>(given)
-          ? given.cast<std::string>()
-          : py::module_::import("os").attr("fsencode")(given).cast<std::string>();
+  std::string bytes = py::isinstance<py::bytes>(given)
+                          ? given.cast<std::string>()
+                          : py::module_::import("os").attr("fsencode")(given).cast<std::string>();
   if (bytes.find('\0') != std::string::npos) {
     throw py::value_error("embedded null byte in the path");
   }
@@ -330,7 +329,8 @@ py::object StartOf(const py::object& self) {
 py::array CountsOf(const py::object& self) {
   const PyLog& log = Made(self);
   return ReadOnlyView(py::dtype("<u2"), {log.held.log.samples, kModulesPerLog, kChannelsPerModule},
-                      {kSampleBytes, 2 * kChannelsPerModule, 2}, log.held.buffer.data(), self);
+                      {kSampleBytes, 2 * static_cast<py::ssize_t>(kChannelsPerModule), 2},
+                      log.held.buffer.data(), self);
 }
 
 py::array ValuesOf(const py::object& self) {
