@@ -9,12 +9,23 @@
 
 namespace {
 
+// What a sink writes into.
+struct SinkTarget {
+  OutputDirectory* directory;
+  OutputFile* file;
+};
+
 bool AppendToOutput(void* output, std::string_view bytes, std::string& reason) {
-  return WriteOutput(*static_cast<OutputFile*>(output), bytes.data(), bytes.size(), reason);
+  return WriteOutput(*static_cast<SinkTarget*>(output)->file, bytes.data(), bytes.size(), reason);
 }
 
 bool ExtendToSize(void* output, std::uint64_t size, std::string& reason) {
-  return ExtendOutput(*static_cast<OutputFile*>(output), size, reason);
+  return ExtendOutput(*static_cast<SinkTarget*>(output)->file, size, reason);
+}
+
+std::intptr_t NamedHandle(void* output, std::string& reason) {
+  auto& target = *static_cast<SinkTarget*>(output);
+  return NameOutput(*target.directory, *target.file, reason) ? target.file->handle : -1;
 }
 
 std::string Shown(const TezString& name) {
@@ -53,7 +64,8 @@ bool WriteOne(OutputDirectory& directory, OutputFile& output, std::size_t index,
   if (!CreateOutput(directory, output, reason)) {
     return false;
   }
-  OutputSink sink{&output, AppendToOutput, ExtendToSize};
+  SinkTarget target{&directory, &output};
+  OutputSink sink{&target, AppendToOutput, ExtendToSize, NamedHandle};
   if (!write(index, sink, reason) || (stamp && !StampOutput(output, *stamp, reason)) ||
       !FinishOutput(directory, output, reason)) {
     Discard(directory, output, left);

@@ -23,15 +23,6 @@ TezString NameWithExtension(const TezString& logName, std::string_view extension
   return name;
 }
 
-TezString SlotFileName(std::string_view kind, std::uint32_t module, int channel,
-                       const TezString& logName) {
-  TezString name;
-  AppendAscii(name, "module" + std::to_string(module) + "_ch" + std::to_string(channel) + "_");
-  AppendAscii(name, kind);
-  AppendAscii(name, "_");
-  return name + logName;
-}
-
 std::string OutputFailure(std::string_view what, const TezString& directory, const TezString& name,
                           std::string_view reason) {
   const bool working = directory.empty() || (directory.size() == 1 && directory[0] == '.');

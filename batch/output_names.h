@@ -11,11 +11,6 @@
 // "vemo00_x.csv"; a name that begins with its only dot keeps it).
 TezString NameWithExtension(const TezString& logName, std::string_view extension);
 
-// Returns "module<module>_ch<channel>_<kind>_<logName>", the dialogue's names for the module's own
-// number.
-TezString SlotFileName(std::string_view kind, std::uint32_t module, int channel,
-                       const TezString& logName);
-
 // Returns "<what> <path>: <reason>" for an output that failed, its path being `name` in the
 // output directory `directory` as the command line gave it ("" or "." for the working directory,
 // where the name stands alone), escaped for a message: "cannot write out/vemo00_x.csv: Permission

@@ -107,8 +107,7 @@ void AddOptions(CLI::App& app, ConvertOptions& options) {
       ->check(CLI::IsMember(formats).description(""));
   app.add_flag("--raw", options.raw, "the raw counts instead of the engineering values");
   app.add_option("--rate", options.rate,
-                 "samples per second: a time column, sample / HZ (CSV: time_s; Parquet: time_s "
-                 "and time; NetCDF: time)")
+                 "samples per second: a time column, sample / HZ (" + FormatTimeColumnsHelp() + ")")
       ->type_name("HZ")
       ->check([](const std::string& text) { return RateProblem(text); });
   app.add_option("--time-unit", options.timeUnit,
@@ -134,20 +133,15 @@ void AddOptions(CLI::App& app, ConvertOptions& options) {
   app.add_flag("--update", options.update,
                "a log is converted when an output is missing or older than the log");
   // A build without zstd names gzip alone; zstd is then refused with its reason.
-  const bool zstd = CompressionAvailable(Compression::kZstd);
   app.add_option("--compress", options.compress,
-                 zstd ? "the CSV compressed as it is written: <name>.csv.gz or <name>.csv.zst"
-                      : "the CSV compressed as it is written: <name>.csv.gz")
-      ->type_name(zstd ? "gzip|zstd" : "gzip")
+                 "the CSV compressed as it is written: " + CompressedOutputsHelp())
+      ->type_name(CompressionNames())
       ->check(CLI::IsMember({"gzip", "zstd"}).description(""));
   app.add_flag("--partial", options.partial,
                "convert the whole samples of a log of another size than 2,880,000 bytes");
-  app.footer(std::string("Outputs: DIR/<log name without its extension>.csv (") +
-             (zstd ? ".csv.gz, .csv.zst" : ".csv.gz") +
-             " with --compress; .parquet for parquet, .nc for netcdf), or for slots "
-             "module<M>_ch<C>_eng_<log name> and module<M>_ch<C>_raw_<log name> per channel, M "
-             "the module's own number.\nExit status: 0 when every log was converted or skipped, "
-             "1 when any failed, 2 for a wrong command line.");
+  app.footer("Outputs: " + FormatOutputsHelp() +
+             ".\nExit status: 0 when every log was converted or skipped, 1 when any failed, 2 for "
+             "a wrong command line.");
 }
 
 void AddOptions(CLI::App& app, InfoOptions& options) {
@@ -169,7 +163,12 @@ void AddOptions(CLI::App& app, PlotOptions& options) {
       ->type_name("HZ")
       ->check([](const std::string& text) { return RateProblem(text); });
   app.add_flag("--index", options.index,
-               "DIR/index.html as well: a row a log with its flags and sheet, failed logs too");
+               "DIR/index.html as well: the logs with flags first, by device and day, then every "
+               "log, each a link to its sheet");
+  app.add_flag("--update", options.update,
+               "a sheet is drawn when it is missing or older than the log (the index lists all)");
+  app.add_flag("--partial", options.partial,
+               "as convert's: the whole samples of a log of another size (plot always draws them)");
   app.footer(
       "Output: DIR/<log name without its extension>.svg, a panel per channel of its "
       "minimum and maximum under each pixel column.\nExit status: 0 when every sheet (and "

@@ -1,12 +1,18 @@
 #include "cli/info.h"
 
 #include <any>
+#include <new>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "batch/batch_runner.h"
 #include "core/log_layout.h"
+#include "core/log_name.h"
+#include "inspect/device_baseline.h"
 #include "inspect/info_report.h"
 #include "log/inspected_log.h"
+#include "platform/native_text.h"
 #include "platform/output_terminal.h"
 #include "platform/standard_output.h"
 
@@ -18,6 +24,12 @@ struct Inspection {
   bool sparklines = false;
   bool anyPrinted = false;  // by the printer, in the logs' order
   bool outputFailed = false;
+};
+
+// A log's report waits for the call's end: its channels are judged against the other logs'.
+struct Described {
+  LogInfo info;
+  LogChannels channels;
 };
 
 LogOutcome Report(const Inspection& inspection, BatchLog& batchLog) {
@@ -35,25 +47,71 @@ LogOutcome Report(const Inspection& inspection, BatchLog& batchLog) {
                    std::span<const std::uint8_t>(buffer).first(
                        static_cast<std::size_t>(log.samples) * kSampleBytes),
                    inspection.picks, inspection.sparklines);
-  outcome.kept = inspection.options.json ? InfoJsonLine(info) : InfoTable(info);
+  Described described;
+  described.channels = ChannelsOfInfo(info, DeviceOfLog(LogName(entry.path)));
+  described.info = std::move(info);
+  outcome.kept = std::move(described);
   return outcome;
 }
 
-// Prints a log's report in its turn.
-void Print(Inspection& inspection, Reporter& reporter, LogOutcome& outcome) {
-  if (outcome.result != LogResult::kDone) {
-    return;
+// The device baselines of the call's logs; none when there is no memory for them, each log then
+// judged alone.
+std::vector<DeviceBaseline> BaselinesOf(const BatchEnd& end) {
+  try {
+    std::vector<LogChannels> read;
+    for (const LogRecord& record : end.records) {
+      if (const auto* described = std::any_cast<Described>(&record.outcome.kept)) {
+        read.push_back(described->channels);
+      }
+    }
+    return DeviceBaselines(read);
+  } catch (const std::bad_alloc&) {
+    return {};
+  }
+}
+
+// Prints a log's report, judged against `baselines`, in its turn.
+void PrintReport(Inspection& inspection, Reporter& reporter, const Described& described,
+                 std::span<const DeviceBaseline> baselines) {
+  LogInfo info = described.info;
+  const DeviceBaseline* baseline = BaselineOf(baselines, described.channels.device);
+  if (baseline != nullptr) {
+    const std::vector<ChannelJudgement> judgements = JudgeChannels(described.channels, baseline);
+    for (std::size_t c = 0; c < info.channels.size() && c < judgements.size(); ++c) {
+      info.channels[c].judgement = judgements[c];
+    }
   }
   std::string due;
   // A blank line between tables; JSON Lines have none.
   if (inspection.anyPrinted && !inspection.options.json) {
     due += '\n';
   }
-  due += std::any_cast<std::string&>(outcome.kept);
+  due += inspection.options.json ? InfoJsonLine(info) : InfoTable(info);
   inspection.anyPrinted = true;
   if (!inspection.outputFailed && !WriteStandardOutput(due)) {
     inspection.outputFailed = true;
     ReportFailure(reporter, "standard output", "cannot be written");
+  }
+}
+
+// Prints the reports in the logs' order, each log's channels judged against its device's logs; a
+// want of memory fails the log concerned.
+void PrintAll(Inspection& inspection, BatchEnd& end, const char* noMemoryForLog) {
+  const std::vector<DeviceBaseline> baselines = BaselinesOf(end);
+  for (const LogRecord& record : end.records) {
+    const auto* described = std::any_cast<Described>(&record.outcome.kept);
+    if (described == nullptr) {
+      continue;
+    }
+    try {
+      PrintReport(inspection, end.reporter, *described, baselines);
+    } catch (const std::bad_alloc&) {
+      try {
+        ReportFailure(end.reporter, NameBytes(record.entry.path), noMemoryForLog);
+      } catch (const std::bad_alloc&) {
+        ReportFailure(end.reporter, "a log", noMemoryForLog);
+      }
+    }
   }
 }
 
@@ -68,8 +126,8 @@ int RunInfo(const InfoOptions& options) {
   command.hideProgress = OutputIsTerminal();
   command.noMemoryForLog = "no memory for its report";
   command.workOnLog = [&inspection](BatchLog& log) { return Report(inspection, log); };
-  command.inOrder = [&inspection](std::size_t, LogOutcome& outcome, Reporter& reporter) {
-    Print(inspection, reporter, outcome);
+  command.atEnd = [&inspection, &command](BatchEnd& end) {
+    PrintAll(inspection, end, command.noMemoryForLog);
   };
   return RunBatch(command);
 }

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "batch/batch_runner.h"
+#include "batch/output_freshness.h"
 #include "batch/output_names.h"
 #include "core/log_layout.h"
 #include "core/log_name.h"
 #include "core/log_start.h"
 #include "core/sample_time.h"
+#include "inspect/device_baseline.h"
 #include "inspect/index_page.h"
 #include "inspect/plot_sheet.h"
 #include "log/inspected_log.h"
@@ -22,44 +24,61 @@ struct Plotting {
   std::vector<ChannelPick> picks;
   std::optional<double> rate;
   bool index = false;
+  bool update = false;
 };
 
 LogOutcome PlotLog(const Plotting& plotting, BatchLog& batchLog) {
   const LogEntry& entry = batchLog.entry;
   std::vector<std::uint8_t>& buffer = batchLog.worker.log;
   OutputDirectory& directory = *batchLog.directory;
+  const TezString logName = LogName(entry.path);
+  std::vector<TezString>& names = batchLog.worker.outputNames;
+  names.assign(1, NameWithExtension(logName, "svg"));
+  // An up-to-date sheet is not drawn again; the page still needs the log's channels.
+  const bool upToDate = plotting.update && OutputsUpToDate(directory.path, names, entry.path);
+  if (upToDate && !plotting.index) {
+    LogOutcome skipped;
+    skipped.result = LogResult::kSkipped;
+    return skipped;
+  }
   InspectedLog log;
   std::string reason;
   if (!ReadInspectedLog(entry.path, buffer, log, reason)) {
     return FailedLog(std::move(reason));
   }
-  const TezString logName = LogName(entry.path);
+  const std::span<const std::uint8_t> samples = std::span<const std::uint8_t>(buffer).first(
+      static_cast<std::size_t>(log.samples) * kSampleBytes);
+  const std::uint16_t firstModule = LogIdFromName(logName);
   PlotSheet sheet;
   sheet.name = NameBytes(logName);
   sheet.start = LogStartFromName(logName);
   sheet.samples = log.samples;
   sheet.rate = plotting.rate;
-  AddPlotPanels(sheet,
-                std::span<const std::uint8_t>(buffer).first(static_cast<std::size_t>(log.samples) *
-                                                            kSampleBytes),
-                plotting.picks, LogIdFromName(logName));
-  const std::string svg = PlotSheetSvg(sheet);
-  std::vector<TezString>& names = batchLog.worker.outputNames;
-  names.assign(1, NameWithExtension(logName, "svg"));
-  std::string refused = OutputOverLog(directory, names, log.identity, batchLog.logIdentities);
-  if (refused.empty()) {
-    // A name that the rename would fail on fails the log before the sheet is written.
-    refused = UnusableOutputName(directory, names);
+  LogOutcome outcome;
+  if (upToDate) {
+    outcome.result = LogResult::kSkipped;
+    outcome.bytes = log.bytes;
+  } else {
+    AddPlotPanels(sheet, samples, plotting.picks, firstModule);
+    const std::string svg = PlotSheetSvg(sheet);
+    std::string refused = OutputOverLog(directory, names, log.identity, batchLog.logIdentities);
+    if (refused.empty()) {
+      // A name that the rename would fail on fails the log before the sheet is written.
+      refused = UnusableOutputName(directory, names);
+    }
+    if (!refused.empty()) {
+      return FailedLog(std::move(refused));
+    }
+    outcome = WriteOutputsOfLog(batchLog, log.bytes,
+                                [&svg](std::size_t, OutputSink& sink, std::string& why) {
+                                  return AppendToSink(sink, svg, why);
+                                });
   }
-  if (!refused.empty()) {
-    return FailedLog(std::move(refused));
-  }
-  LogOutcome outcome = WriteOutputsOfLog(batchLog, log.bytes,
-                                         [&svg](std::size_t, OutputSink& sink, std::string& why) {
-                                           return AppendToSink(sink, svg, why);
-                                         });
-  if (plotting.index && outcome.result == LogResult::kDone) {
-    outcome.kept = IndexRowOf(NameBytes(entry.path), log.bytes, sheet, NameBytes(names[0]));
+  if (plotting.index && outcome.result != LogResult::kFailed &&
+      outcome.result != LogResult::kInterrupted) {
+    outcome.kept = IndexRowOf(
+        NameBytes(entry.path), log.bytes, sheet, NameBytes(names[0]),
+        LogChannelsOf(samples, log.samples, plotting.picks, firstModule, DeviceOfLog(logName)));
   }
   return outcome;
 }
@@ -78,7 +97,8 @@ void WriteIndexPage(BatchEnd& end, const char* noMemoryForLog) {
       rows.push_back(*row);
     } else {
       const std::string& reason = outcome.reason.empty() ? noMemoryForLog : outcome.reason;
-      rows.push_back(FailedIndexRow(NameBytes(record.entry.path), reason));
+      rows.push_back(FailedIndexRow(NameBytes(record.entry.path), DeviceOfLog(record.name),
+                                    LogStartFromName(record.name), reason));
     }
     logs.push_back(record.entry);
   }
@@ -121,6 +141,7 @@ int RunPlot(const PlotOptions& options) {
     plotting.rate = RateFromText(options.rate).value_or(SampleRate{1, 0, 1.0}).perSecond;
   }
   plotting.index = options.index;
+  plotting.update = options.update;
   BatchCommand command;
   command.logs = &options.logs;
   command.outputDirectory = &options.outputDirectory;

@@ -10,6 +10,8 @@ struct PlotOptions {
   std::string outputDirectory;  // "" for the working directory
   std::string rate;             // samples per second for an x axis in seconds; "" for samples
   bool index = false;           // DIR/index.html as well
+  bool update = false;          // draw only the sheets missing or older than their logs
+  bool partial = false;         // taken as convert takes it: plot draws any log's whole samples
 };
 
 // Writes DIR/<log name without its last extension>.svg for each log that `options` name, and with

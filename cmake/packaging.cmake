@@ -25,19 +25,22 @@ set(CPACK_PACKAGE_VENDOR "tezconv developers")
 set(CPACK_PACKAGE_CONTACT "tezconv developers <dev@tezconv.invalid>")
 # Each .deb's description begins with its own summary line: CPack's common summary is left to its
 # default, which it does not put before a component's description.
-set(tezconv_summary "convert sample logs of a 24-channel measuring device into text")
+set(tezconv_summary "convert sample logs of a 24-channel device to CSV, Parquet or NetCDF")
 # Debian wraps nothing: lines of at most 80 columns, paragraphs apart by a line of one dot.
 set(CPACK_PACKAGE_DESCRIPTION
     "tezconv reads the binary sample logs of a 24-channel measuring device
 (60,000 samples of two modules of twelve 12-bit channels) and writes them as
-text.
+CSV, Parquet or NetCDF-4 files.
 .
 With no arguments it asks on the console for a log, a module and a channel,
 and writes that channel's engineering values and raw counts into two
-fixed-layout files. Its commands serve scripts: convert turns any number of
-logs into CSV files, the dialogue's files or NetCDF-4 files, info reports
-each log's completeness and channel statistics as a table or as JSON Lines,
-and plot draws a quick-look SVG sheet of a log's channels.
+fixed-layout files, the slots. Its commands serve scripts: convert turns any
+number of logs into CSV files (plain, or compressed with gzip or zstd as they
+are written), the dialogue's slot files, Parquet files (typed columns with
+statistics, compressed with zstd, snappy or gzip) or NetCDF-4 files with the
+CF conventions; info reports each log's completeness and channel statistics
+as a table or as JSON Lines, and plot draws a quick-look SVG sheet of a log's
+channels.
 .
 The package also holds make_sample_log, which writes a sample log to try
 tezconv on.")

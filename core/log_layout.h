@@ -14,6 +14,12 @@ inline constexpr int kValuesPerSample = kModulesPerLog * kChannelsPerModule;
 inline constexpr std::uint32_t kSampleBytes = 2 * kValuesPerSample;
 inline constexpr std::uint32_t kLogBytes = kSampleCount * kSampleBytes;  // 2,880,000
 
+// Returns the whole samples that `bytes` bytes of a log hold, at most kSampleCount.
+inline constexpr int SamplesInLog(std::uint64_t bytes) {
+  const std::uint64_t whole = bytes / kSampleBytes;
+  return whole < kSampleCount ? static_cast<int>(whole) : kSampleCount;
+}
+
 // A channel of a log: its module's position in each sample (0: first, 1: second) and 0-11.
 struct ChannelPick {
   int position = 0;

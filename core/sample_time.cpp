@@ -136,29 +136,24 @@ Step StepOf(const SampleRate& rate, int tickDigits) {
 }  // namespace
 
 std::string RateProblem(std::string_view text) {
-  // Appended piece by piece: GCC 12 warns falsely of overlapping copies in a chain of + here.
-  const auto said = [text](const char* before, const char* after) {
-    std::string reason = before;
-    reason.append(text);
-    reason += after;
-    return reason;
-  };
+  // Appended, not "'" + ...: GCC 12 warns of an overlap that cannot be in `literal + string`.
+  std::string quoted = "'";
+  quoted += text;
+  quoted += "'";
   const std::optional<ParsedRate> parsed = ParseRateText(text);
   if (!parsed || parsed->digits == 0) {
-    return said("the rate must be a number above 0, not '", "'");
+    return "the rate must be a number above 0, not " + quoted;
   }
-  static_assert(kRateDigitsMax == 36, "the reason names the bound");
   if (parsed->significant > kRateDigitsMax) {
-    return said("the rate ",
-                " has more than 36 significant digits, more than the samples' "
-                "times can be computed exactly with");
+    return "the rate " + std::string(text) + " has more than " + std::to_string(kRateDigitsMax) +
+           " significant digits, more than the samples' times can be computed exactly with";
   }
   const double rate = RateDouble(text);
   if (!std::isfinite(rate) || rate <= 0) {
-    return said("the rate must be a number above 0, not '", "'");
+    return "the rate must be a number above 0, not " + quoted;
   }
   if (!std::isfinite((kSampleCount - 1) / rate)) {
-    return said("the rate ", " is too small: the samples' times would overflow");
+    return "the rate " + std::string(text) + " is too small: the samples' times would overflow";
   }
   return "";
 }

@@ -1,38 +1,8 @@
 #include "dialogue/output_files.h"
 
-#include <charconv>
-
+#include "core/slot_file_name.h"
 #include "dialogue/run_state.h"
 #include "file_access/file_access.h"
-
-namespace {
-
-void AppendDecimal(TezString& text, unsigned value) {
-  char digits[10];
-  text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-}
-
-void AppendAscii(TezString& text, std::string_view ascii) {
-  for (const char c : ascii) {
-    text.push_back(static_cast<TezChar>(c));
-  }
-}
-
-}  // namespace
-
-TezString OutputFileName(std::string_view kind, std::uint16_t id, std::uint16_t channel,
-                         const TezString& logName) {
-  TezString name;
-  AppendAscii(name, "module");
-  AppendDecimal(name, id);
-  AppendAscii(name, "_ch");
-  AppendDecimal(name, channel);
-  AppendAscii(name, "_");
-  AppendAscii(name, kind);
-  AppendAscii(name, "_");
-  name += logName;
-  return name;
-}
 
 TextFileWrite WriteTextFile(const TezString& name, const char* text, std::uint32_t size,
                             std::uint32_t blockBytes) {
@@ -51,11 +21,11 @@ TextFileWrite WriteTextFile(const TezString& name, const char* text, std::uint32
 }
 
 TextFileWrite WriteEngFile(const RunParameters& run) {
-  return WriteTextFile(OutputFileName("eng", run.id, run.channel, run.logName), engText,
+  return WriteTextFile(SlotFileName("eng", run.id, run.channel, run.logName), engText,
                        kEngTextBytes, kEngBlockBytes);
 }
 
 TextFileWrite WriteRawFile(const RunParameters& run) {
-  return WriteTextFile(OutputFileName("raw", run.id, run.channel, run.logName), rawText,
+  return WriteTextFile(SlotFileName("raw", run.id, run.channel, run.logName), rawText,
                        kRawTextBytes, kRawBlockBytes);
 }

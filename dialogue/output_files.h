@@ -1,6 +1,6 @@
 // The dialogue run's two converted files, written into the working directory:
 // "module<id>_ch<channel>_eng_" and "module<id>_ch<channel>_raw_" followed by the log's name as
-// typed, each one whole text buffer byte for byte, zero bytes included.
+// typed (core/slot_file_name.h), each one whole text buffer byte for byte, zero bytes included.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +13,6 @@ inline constexpr std::uint32_t kEngBlockBytes = 10080;
 inline constexpr std::uint32_t kRawBlockBytes = 7200;
 
 inline constexpr std::string_view kWriteErrorText = "TezFile_WriteString error!";
-
-// Returns "module<id>_ch<channel>_<kind>_<logName>", the numbers in plain decimal.
-TezString OutputFileName(std::string_view kind, std::uint16_t id, std::uint16_t channel,
-                         const TezString& logName);
 
 enum class TextFileWrite {
   kWhole,       // every block written and the file closed without error

@@ -33,34 +33,66 @@ bool CompressionAvailable(Compression codec) {
   return codec != Compression::kZstd || ZstdAvailable();
 }
 
-std::string_view CompressionName(Compression codec) {
-  switch (codec) {
-    case Compression::kGzip:
-      return "gzip";
-    case Compression::kZstd:
-      return "zstd";
-    case Compression::kNone:
-      break;
+namespace {
+
+// The codecs of --compress, gzip first: their names and their files' endings.
+struct CodecNaming {
+  Compression codec;
+  std::string_view name;
+  std::string_view ending;
+};
+constexpr CodecNaming kNamings[] = {
+    {Compression::kGzip, "gzip", ".gz"},
+    {Compression::kZstd, "zstd", ".zst"},
+};
+
+const CodecNaming* NamingOf(Compression codec) {
+  for (const CodecNaming& naming : kNamings) {
+    if (naming.codec == codec) {
+      return &naming;
+    }
   }
-  return "none";
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<Compression> AvailableCompressions() {
+  std::vector<Compression> codecs;
+  for (const CodecNaming& naming : kNamings) {
+    if (CompressionAvailable(naming.codec)) {
+      codecs.push_back(naming.codec);
+    }
+  }
+  return codecs;
+}
+
+std::string CompressionNames() {
+  std::string names;
+  for (const Compression codec : AvailableCompressions()) {
+    names += names.empty() ? "" : "|";
+    names += CompressionName(codec);
+  }
+  return names;
+}
+
+std::string_view CompressionName(Compression codec) {
+  const CodecNaming* naming = NamingOf(codec);
+  return naming != nullptr ? naming->name : "none";
 }
 
 Compression CompressionNamed(std::string_view name) {
-  return name == "gzip"   ? Compression::kGzip
-         : name == "zstd" ? Compression::kZstd
-                          : Compression::kNone;
+  for (const CodecNaming& naming : kNamings) {
+    if (naming.name == name) {
+      return naming.codec;
+    }
+  }
+  return Compression::kNone;
 }
 
 std::string_view CompressionEnding(Compression codec) {
-  switch (codec) {
-    case Compression::kGzip:
-      return ".gz";
-    case Compression::kZstd:
-      return ".zst";
-    case Compression::kNone:
-      break;
-  }
-  return "";
+  const CodecNaming* naming = NamingOf(codec);
+  return naming != nullptr ? naming->ending : "";
 }
 
 bool MakeCompressor(Compression codec, Compressor& compressor) {

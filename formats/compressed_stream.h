@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "compression/step_sink.h"
 
@@ -26,6 +27,12 @@ struct Compressor {
 // Returns whether this build can write `codec` (zstd is left out where its library is not
 // packaged, the Windows build).
 bool CompressionAvailable(Compression codec);
+
+// Returns the codecs this build can write, gzip first.
+std::vector<Compression> AvailableCompressions();
+
+// Returns the names of AvailableCompressions() between '|', as --compress takes them: "gzip|zstd".
+std::string CompressionNames();
 
 // Returns the name of `codec` as --compress takes it and the ending of its files: "gzip" / ".gz",
 // "zstd" / ".zst".

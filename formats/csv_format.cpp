@@ -49,7 +49,7 @@ std::size_t CsvOutputsMax(const FormatSettings&) {
 void NameCsvOutputs(const FormatSettings& settings, const TezString& logName, std::uint16_t,
                     std::vector<TezString>& names) {
   names.clear();
-  TezString name = NameWithExtension(logName, "csv");
+  TezString name = NameWithExtension(logName, kCsvExtension);
   for (const char byte : CompressionEnding(settings.compress)) {
     name += static_cast<TezChar>(byte);
   }

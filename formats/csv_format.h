@@ -4,6 +4,8 @@
 
 #include "formats/output_format.h"
 
+constexpr char kCsvExtension[] = "csv";
+
 std::size_t CsvOutputsMax(const FormatSettings& settings);
 void NameCsvOutputs(const FormatSettings& settings, const TezString& logName, std::uint16_t id,
                     std::vector<TezString>& names);

@@ -1,6 +1,7 @@
 #include "formats/format_table.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "formats/csv_format.h"
@@ -12,21 +13,63 @@ namespace {
 
 // One row a format; the first is -f's default.
 const OutputFormat kFormats[] = {
-    {"csv", "a table of the samples",
-     kRawOption | kRateOption | kDecimalCommaOption | kNoHeaderOption | kCompressOption |
-         kNamesOption,
-     nullptr, nullptr, CsvOutputsMax, NameCsvOutputs, PrepareCsvCall, PrepareCsvScratch,
-     WriteCsvOutput},
-    {"slots", "the dialogue's two files per channel", 0, nullptr, nullptr, SlotOutputsMax,
-     NameSlotOutputs, PrepareSlotCall, PrepareSlotScratch, WriteSlotOutput},
-    {"parquet", "typed, compressed columns",
-     kRawOption | kRateOption | kCompressionOption | kNamesOption | kTimeUnitOption,
-     ParquetCompressions, nullptr, ParquetOutputsMax, NameParquetOutputs, PrepareParquetCall,
-     PrepareParquetScratch, WriteParquetOutput},
-    {"netcdf", "NetCDF-4 files with CF conventions",
-     kRawOption | kRateOption | kCompressionOption | kNamesOption, NetcdfCompressions,
-     NetcdfUnavailable, NetcdfOutputsMax, NameNetcdfOutputs, PrepareNetcdfCall,
-     PrepareNetcdfScratch, WriteNetcdfOutput},
+    {.name = "csv",
+     .title = "CSV",
+     .help = "a table of the samples",
+     .extension = kCsvExtension,
+     .outputsHelp = nullptr,
+     .timeColumns = "time_s",
+     .options = kRawOption | kRateOption | kDecimalCommaOption | kNoHeaderOption | kCompressOption |
+                kNamesOption,
+     .compressions = nullptr,
+     .unavailable = nullptr,
+     .outputsMax = CsvOutputsMax,
+     .nameOutputs = NameCsvOutputs,
+     .prepareCall = PrepareCsvCall,
+     .prepareScratch = PrepareCsvScratch,
+     .write = WriteCsvOutput},
+    {.name = "slots",
+     .title = "slots",
+     .help = "the dialogue's two files per channel",
+     .extension = nullptr,
+     .outputsHelp = kSlotOutputsHelp,
+     .timeColumns = nullptr,
+     .options = 0,
+     .compressions = nullptr,
+     .unavailable = nullptr,
+     .outputsMax = SlotOutputsMax,
+     .nameOutputs = NameSlotOutputs,
+     .prepareCall = PrepareSlotCall,
+     .prepareScratch = PrepareSlotScratch,
+     .write = WriteSlotOutput},
+    {.name = "parquet",
+     .title = "Parquet",
+     .help = "typed, compressed columns",
+     .extension = kParquetExtension,
+     .outputsHelp = nullptr,
+     .timeColumns = "time_s and time",
+     .options = kRawOption | kRateOption | kCompressionOption | kNamesOption | kTimeUnitOption,
+     .compressions = ParquetCompressions,
+     .unavailable = nullptr,
+     .outputsMax = ParquetOutputsMax,
+     .nameOutputs = NameParquetOutputs,
+     .prepareCall = PrepareParquetCall,
+     .prepareScratch = PrepareParquetScratch,
+     .write = WriteParquetOutput},
+    {.name = "netcdf",
+     .title = "NetCDF",
+     .help = "NetCDF-4 files with CF conventions",
+     .extension = kNetcdfExtension,
+     .outputsHelp = nullptr,
+     .timeColumns = "time",
+     .options = kRawOption | kRateOption | kCompressionOption | kNamesOption,
+     .compressions = NetcdfCompressions,
+     .unavailable = NetcdfUnavailable,
+     .outputsMax = NetcdfOutputsMax,
+     .nameOutputs = NameNetcdfOutputs,
+     .prepareCall = PrepareNetcdfCall,
+     .prepareScratch = PrepareNetcdfScratch,
+     .write = WriteNetcdfOutput},
 };
 
 const FormatOptionFlag kOptionFlags[] = {
@@ -50,6 +93,31 @@ std::vector<std::string> CompressionsOf(const OutputFormat& format) {
     at = bar + 1;
   }
   return names;
+}
+
+// Returns "a, b and c" or, with `last` " or ", "a, b or c".
+std::string Listed(const std::vector<std::string>& items, const char* last) {
+  std::string list;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    list += i == 0 ? "" : i + 1 == items.size() ? last : ", ";
+    list += items[i];
+  }
+  return list;
+}
+
+// Returns the names of the outputs of `format` compressed by --compress: ".csv.gz", ".csv.zst".
+std::vector<std::string> CompressedEndings(const OutputFormat& format) {
+  std::vector<std::string> endings;
+  if ((format.options & kCompressOption) != 0 && format.extension != nullptr) {
+    for (const Compression codec : AvailableCompressions()) {
+      // Appended one by one: MinGW's GCC 12 sees a false overlap in "." + std::string.
+      std::string ending = ".";
+      ending += format.extension;
+      ending += CompressionEnding(codec);
+      endings.push_back(std::move(ending));
+    }
+  }
+  return endings;
 }
 
 }  // namespace
@@ -90,18 +158,13 @@ std::string FormatOptionProblem(const OutputFormat& format, unsigned given) {
     if ((given & flag.option) == 0 || (format.options & flag.option) != 0) {
       continue;
     }
-    std::vector<const char*> takers;
+    std::vector<std::string> takers;
     for (const OutputFormat& other : kFormats) {
       if ((other.options & flag.option) != 0) {
-        takers.push_back(other.name);
+        takers.emplace_back(other.name);
       }
     }
-    std::string names;
-    for (std::size_t i = 0; i < takers.size(); ++i) {
-      names += i == 0 ? "" : i + 1 == takers.size() ? " and " : ", ";
-      names += takers[i];
-    }
-    return std::string(flag.flag) + " applies to the " + names +
+    return std::string(flag.flag) + " applies to the " + Listed(takers, " and ") +
            (takers.size() == 1 ? " format only" : " formats only");
   }
   return "";
@@ -128,11 +191,59 @@ std::string CompressionProblem(const OutputFormat& format, const std::string& co
   if (compression.empty() || std::find(names.begin(), names.end(), compression) != names.end()) {
     return "";
   }
-  std::string list;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    list += i == 0 ? "" : i + 1 == names.size() ? " or " : ", ";
-    list += names[i];
+  return "--compression: the " + std::string(format.name) + " format takes " +
+         Listed(names, " or ") + ", not '" + compression + "'";
+}
+
+std::string FormatTimeColumnsHelp() {
+  std::string help;
+  for (const OutputFormat& format : kFormats) {
+    if (format.timeColumns != nullptr) {
+      help += help.empty() ? "" : "; ";
+      help += std::string(format.title) + ": " + format.timeColumns;
+    }
   }
-  return "--compression: the " + std::string(format.name) + " format takes " + list + ", not '" +
-         compression + "'";
+  return help;
+}
+
+std::string FormatOutputsHelp() {
+  const OutputFormat* first = nullptr;
+  std::vector<std::string> others;
+  std::string named;
+  for (const OutputFormat& format : kFormats) {
+    if (format.extension == nullptr) {
+      named += std::string(", or for ") + format.name + " " + format.outputsHelp;
+    } else if (first == nullptr) {
+      first = &format;
+    } else {
+      std::string other = ".";
+      other += format.extension;
+      other += " for ";
+      other += format.name;
+      others.push_back(std::move(other));
+    }
+  }
+  std::string help = std::string("DIR/<log name without its extension>.") + first->extension;
+  std::vector<std::string> notes;
+  const std::vector<std::string> endings = CompressedEndings(*first);
+  if (!endings.empty()) {
+    notes.push_back(Listed(endings, ", ") + " with --compress");
+  }
+  if (!others.empty()) {
+    notes.push_back(Listed(others, ", "));
+  }
+  if (!notes.empty()) {
+    help += " (" + notes.front() + (notes.size() > 1 ? "; " + notes.back() : "") + ")";
+  }
+  return help + named;
+}
+
+std::string CompressedOutputsHelp() {
+  std::vector<std::string> outputs;
+  for (const OutputFormat& format : kFormats) {
+    for (const std::string& ending : CompressedEndings(format)) {
+      outputs.push_back("<name>" + ending);
+    }
+  }
+  return Listed(outputs, " or ");
 }

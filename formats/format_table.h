@@ -20,6 +20,19 @@ std::string FormatNames();
 // Returns -f's help: "csv: a table of the samples; slots: ...".
 std::string FormatHelp();
 
+// Returns the formats' columns with --rate, for its help: "CSV: time_s; Parquet: time_s and time;
+// NetCDF: time".
+std::string FormatTimeColumnsHelp();
+
+// Returns what the outputs of a log are named, for convert's help: "DIR/<log name without its
+// extension>.csv (.csv.gz, .csv.zst with --compress; .parquet for parquet, .nc for netcdf), or for
+// slots module<M>_ch<C>_eng_<log name> and ...", the compressed endings those of this build.
+std::string FormatOutputsHelp();
+
+// Returns the outputs of --compress, for its help: "<name>.csv.gz or <name>.csv.zst", the endings
+// those of this build.
+std::string CompressedOutputsHelp();
+
 // An option that shapes some formats only, with its flag.
 struct FormatOptionFlag {
   FormatOption option;

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include "formats/compressed_stream.h"
 
 namespace {
 
@@ -23,6 +26,36 @@ TEST(FormatTable, NamesAndHelpFromTheRows) {
   EXPECT_STREQ(OutputFormats().front().name, "csv");
   EXPECT_EQ(FindOutputFormat("slots"), &OutputFormats()[1]);
   EXPECT_EQ(FindOutputFormat("xml"), nullptr);
+  // This build's: zstd is there.
+  EXPECT_EQ(FormatTimeColumnsHelp(), "CSV: time_s; Parquet: time_s and time; NetCDF: time");
+  EXPECT_EQ(FormatOutputsHelp(),
+            "DIR/<log name without its extension>.csv (.csv.gz, .csv.zst with --compress; "
+            ".parquet for parquet, .nc for netcdf), or for slots module<M>_ch<C>_eng_<log name> "
+            "and module<M>_ch<C>_raw_<log name> per channel, M the module's own number");
+  EXPECT_EQ(CompressedOutputsHelp(), "<name>.csv.gz or <name>.csv.zst");
+  EXPECT_EQ(CompressionNames(), "gzip|zstd");
+}
+
+TEST(FormatTable, AFormatOfOneOutputNamesItWithTheExtensionOfItsRow) {
+  FormatSettings settings;
+  settings.columns = {{0, 3}};
+  const TezString log = {'v', 'e', 'm', 'o', '0', '0', '_', 'x', '.', 't', 'x', 't'};
+  for (const OutputFormat& format : OutputFormats()) {
+    SCOPED_TRACE(format.name);
+    EXPECT_NE(format.extension == nullptr, format.outputsHelp == nullptr);
+    const bool unavailable = format.unavailable != nullptr && format.unavailable() != nullptr;
+    if (format.extension == nullptr || unavailable) {
+      continue;
+    }
+    std::vector<TezString> names;
+    format.nameOutputs(settings, log, 0, names);
+    ASSERT_EQ(names.size(), 1U);
+    TezString expected = {'v', 'e', 'm', 'o', '0', '0', '_', 'x', '.'};
+    for (const char* c = format.extension; *c != 0; ++c) {
+      expected += static_cast<TezChar>(*c);
+    }
+    EXPECT_EQ(names[0], expected);
+  }
 }
 
 TEST(FormatTable, TheManPageAndTheDocsListEveryFormat) {

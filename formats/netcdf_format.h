@@ -5,6 +5,8 @@
 
 #include "formats/output_format.h"
 
+constexpr char kNetcdfExtension[] = "nc";
+
 const char* NetcdfUnavailable();
 std::string NetcdfCompressions();
 std::size_t NetcdfOutputsMax(const FormatSettings& settings);

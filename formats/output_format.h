@@ -93,9 +93,15 @@ struct LogToWrite {
 };
 
 struct OutputFormat {
-  const char* name;  // as -f takes it
-  const char* help;  // what it writes, for -f's help: "a table of the samples"
-  unsigned options;  // the FormatOption bits that apply to it
+  const char* name;   // as -f takes it
+  const char* title;  // as a sentence names it: "CSV"
+  const char* help;   // what it writes, for -f's help: "a table of the samples"
+  // The ending of its one output a log, "csv"; null for a format of other names, which
+  // `outputsHelp` then gives for the help ("module<M>_ch<C>_eng_<log name> and ...").
+  const char* extension;
+  const char* outputsHelp;
+  const char* timeColumns;  // its columns with --rate, for the help: "time_s"; null without
+  unsigned options;         // the FormatOption bits that apply to it
   // Returns its codecs for --compression between '|', the default first ("zlib|none"); null for a
   // format without the option.
   std::string (*compressions)();

@@ -40,7 +40,7 @@ std::size_t ParquetOutputsMax(const FormatSettings&) {
 void NameParquetOutputs(const FormatSettings&, const TezString& logName, std::uint16_t,
                         std::vector<TezString>& names) {
   names.clear();
-  names.push_back(NameWithExtension(logName, "parquet"));
+  names.push_back(NameWithExtension(logName, kParquetExtension));
 }
 
 bool PrepareParquetCall(FormatCall& call) {

@@ -5,6 +5,8 @@
 
 #include "formats/output_format.h"
 
+constexpr char kParquetExtension[] = "parquet";
+
 std::string ParquetCompressions();
 std::size_t ParquetOutputsMax(const FormatSettings& settings);
 void NameParquetOutputs(const FormatSettings& settings, const TezString& logName, std::uint16_t id,

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "batch/output_names.h"
+#include "core/slot_file_name.h"
 #include "core/slot_texts.h"
 #include "core/slots.h"
 

@@ -4,6 +4,11 @@
 
 #include "formats/output_format.h"
 
+// The outputs' names, for the help.
+constexpr char kSlotOutputsHelp[] =
+    "module<M>_ch<C>_eng_<log name> and module<M>_ch<C>_raw_<log name> per channel, M the "
+    "module's own number";
+
 std::size_t SlotOutputsMax(const FormatSettings& settings);
 void NameSlotOutputs(const FormatSettings& settings, const TezString& logName, std::uint16_t id,
                      std::vector<TezString>& names);

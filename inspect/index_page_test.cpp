@@ -45,83 +45,165 @@ PlotSheet Sheet(const std::string& name, int samples, std::vector<PlotPanel> pan
   return sheet;
 }
 
+// What the page judges a log by, from its sheet's panels.
+LogChannels ChannelsOf(const PlotSheet& sheet, int device, bool full) {
+  LogChannels channels;
+  channels.device = device;
+  channels.full = full;
+  for (const PlotPanel& panel : sheet.panels) {
+    channels.channels.push_back({panel.module, panel.channel, panel.constant, panel.constantCount,
+                                 panel.aboveTwelveBits, std::nullopt});
+  }
+  return channels;
+}
+
 struct Folder {
   std::vector<PlotSheet> sheets;
   std::vector<IndexRow> rows;
 };
 
-// Five logs: one of each flag, one with none, one whose names need escaping.
+// Device 1's three logs, one with a channel gone dead and all with an unused channel; a device of
+// one log with counts above 4,095; a short and a long log of a third device on another day; a name
+// that needs escaping and names no device; and a log that failed.
 Folder SmallFolder() {
   Folder folder;
-  folder.sheets = {
-      Sheet("vemo00_20140302103951.txt", 60000, {Ramp(0, 0, 0), Ramp(0, 1, 0)}),
-      Sheet("vemo01_20140302110000.txt", 60000, {Flat(1, 0, 0), Ramp(1, 1, 0), Flat(2, 6, 819)}),
-      Sheet("vemo02_20140302120000.txt", 60000, {Ramp(2, 0, 60), Ramp(2, 1, 1)}),
-      Sheet("vemo03_short.txt", 1000, {Ramp(3, 0, 0)}),
-      Sheet("vemo 04 <b>&\"'#?%\xE9.txt", 60000, {Ramp(4, 0, 0)}),
+  struct Log {
+    PlotSheet sheet;
+    std::string sheetName;
+    std::uint64_t bytes;
+    int device;
   };
-  const std::string sheetNames[] = {"vemo00_20140302103951.svg", "vemo01_20140302110000.svg",
-                                    "vemo02_20140302120000.svg", "vemo03_short.svg",
-                                    "vemo 04 <b>&\"'#?%\xE9.svg"};
-  for (std::size_t i = 0; i < folder.sheets.size(); ++i) {
-    const std::uint64_t bytes = folder.sheets[i].samples == 60000 ? 2880000 : 48000;
+  const std::string odd = "vemo 04 <b>&\"'#?%\xE9";
+  const Log logs[] = {
+      {Sheet("vemo01_20140302103951.txt", 60000, {Ramp(1, 0, 0), Flat(1, 6, 819)}),
+       "vemo01_20140302103951.svg", 2880000, 1},
+      {Sheet("vemo01_20140302110000.txt", 60000, {Flat(1, 0, 0), Flat(1, 6, 819)}),
+       "vemo01_20140302110000.svg", 2880000, 1},
+      {Sheet("vemo01_20140302120000.txt", 60000, {Ramp(1, 0, 0), Flat(1, 6, 819)}),
+       "vemo01_20140302120000.svg", 2880000, 1},
+      {Sheet("vemo02_20140302120000.txt", 60000, {Ramp(2, 0, 60), Flat(2, 6, 819)}),
+       "vemo02_20140302120000.svg", 2880000, 2},
+      {Sheet("vemo03_20140303090000.txt", 1000, {Ramp(3, 0, 0)}), "vemo03_20140303090000.svg",
+       48000, 3},
+      {Sheet("vemo03_20140303100000.txt", 60000, {Ramp(3, 0, 0)}), "vemo03_20140303100000.svg",
+       2937600, 3},
+      {Sheet(odd + ".txt", 60000, {Ramp(0, 0, 0)}), odd + ".svg", 2880000, -1},
+  };
+  for (const Log& log : logs) {
+    folder.sheets.push_back(log.sheet);
     folder.rows.push_back(
-        IndexRowOf("logs/" + folder.sheets[i].name, bytes, folder.sheets[i], sheetNames[i]));
+        IndexRowOf("logs/" + log.sheet.name, log.bytes, log.sheet, log.sheetName,
+                   ChannelsOf(log.sheet, log.device, log.sheet.samples == 60000)));
   }
-  folder.rows.push_back(
-      FailedIndexRow("logs/vemo05_<i>.txt", "its size is 47 bytes, less than one sample"));
+  folder.rows.push_back(FailedIndexRow("logs/vemo05_<i>.txt", 5, std::nullopt,
+                                       "its size is 47 bytes, less than one sample"));
   return folder;
 }
 
-const char* const kNamesShown[] = {"logs/vemo00_20140302103951.txt",
+const char* const kNamesShown[] = {"logs/vemo01_20140302103951.txt",
                                    "logs/vemo01_20140302110000.txt",
+                                   "logs/vemo01_20140302120000.txt",
                                    "logs/vemo02_20140302120000.txt",
-                                   "logs/vemo03_short.txt",
+                                   "logs/vemo03_20140303090000.txt",
+                                   "logs/vemo03_20140303100000.txt",
                                    "logs/vemo 04 &lt;b&gt;&amp;&quot;&#39;#?%\xEF\xBF\xBD.txt",
                                    "logs/vemo05_&lt;i&gt;.txt"};
 
-const char* const kFlagsShown[] = {
-    "constant: module 1 ch 0 at 0.00, module 2 ch 6 at 100.00",
-    "counts above 4,095: module 2 ch 0 (60 samples), module 2 ch 1 (1 sample)",
-    "incomplete: 48,000 bytes, not 2,880,000",
-    "failed: its size is 47 bytes, less than one sample",
-    "start 2014-03-02 11:00:00",
-    "start unknown",
-    "2,880,000 bytes, 60,000 samples, complete",
-    "48,000 bytes, 1,000 samples, incomplete",
-    "no flags",
-    "all (6)",
-    "constant channels (1)",
-    "counts above 4,095 (1)",
-    "incomplete (1)",
-    "failed (1)",
+// The page's texts in the order it shows them: the flagged logs by device and day, then every log.
+const char* const kTextsInOrder[] = {
+    "<h1>8 logs, 5 with flags</h1>",
+    "<h2>Logs with flags</h2>",
+    "<h3>device 01</h3>",
+    "<h4>2014-03-02</h4>",
+    ">logs/vemo01_20140302110000.txt</a> <span class=\"at\">11:00:00</span>",
+    "module 1 ch 0: went constant at 0.00",
+    "<h3>device 02</h3>",
+    ">logs/vemo02_20140302120000.txt</a>",
+    "module 2 ch 0: counts above 4,095 (60 samples)",
+    "<h3>device 03</h3>",
+    "<h4>2014-03-03</h4>",
+    ">logs/vemo03_20140303090000.txt</a>",
+    "short: 1,000 of 60,000 samples",
+    ">logs/vemo03_20140303100000.txt</a>",
+    "long: 61,200 samples, 60,000 drawn",
+    "<h3>device 05</h3>",
+    "<h4>day unknown</h4>",
+    "logs/vemo05_&lt;i&gt;.txt<ul><li class=\"fault\">failed: its size is 47 bytes",
+    "<h2>All logs</h2>",
+    "<summary>device 01: 3 logs, 1 with flags</summary>",
+    "baseline of 3 full logs; constant as expected: module 1 ch 6 at 100.00",
+    (">logs/vemo01_20140302103951.txt</a> <span class=\"at\">10:39:51</span> <span "
+     "class=\"ok\">no flags</span>"),
+    (">logs/vemo01_20140302110000.txt</a> <span class=\"at\">11:00:00</span> <span "
+     "class=\"fault\">1 flag</span>"),
+    "<summary>device 02: 1 log, 1 with flags</summary>",
+    "1 full log: too few for a baseline (3 needed)",
+    "<span class=\"muted\">constant: module 2 ch 6 at 100.00</span>",
+    "<summary>device 03: 2 logs, 2 with flags</summary>",
+    "<summary>device 05: 1 log, 1 with flags</summary>",
+    "<summary>logs of no device: 1 log, 0 with flags</summary>",
 };
 
-TEST(IndexPage, ARowALogWithItsFlagsAndNamesEscaped) {
+TEST(IndexPage, TheLogsWithFlagsFirstByDeviceAndDayThenEveryLog) {
   const Folder folder = SmallFolder();
   const std::string html = IndexPageHtml(folder.rows);
+  std::size_t at = 0;
+  for (const char* text : kTextsInOrder) {
+    const std::size_t found = html.find(text, at);
+    EXPECT_NE(found, std::string::npos) << text;
+    at = found == std::string::npos ? at : found;
+  }
   for (const char* name : kNamesShown) {
-    EXPECT_NE(html.find("<h2>" + std::string(name) + "</h2>"), std::string::npos) << name;
+    EXPECT_NE(html.find(name), std::string::npos) << name;
   }
-  for (const char* flag : kFlagsShown) {
-    EXPECT_NE(html.find(flag), std::string::npos) << flag;
-  }
-  // The rows' classes, which the filters select on.
-  for (const char* classes :
-       {"\"log\"", "\"log constant\"", "\"log above\"", "\"log incomplete\"", "\"log failed\""}) {
-    EXPECT_NE(html.find("<section class=" + std::string(classes) + ">"), std::string::npos)
-        << classes;
-  }
+  // The flagged list names the bad logs alone.
+  const std::string flagged = html.substr(0, html.find("<h2>All logs</h2>"));
+  EXPECT_EQ(flagged.find("vemo01_20140302103951"), std::string::npos);
+  EXPECT_EQ(flagged.find("vemo 04"), std::string::npos);
   // Every byte of a sheet's name that could end or redirect its URL is escaped.
-  EXPECT_NE(html.find("<a href=\"vemo%2004%20%3Cb%3E%26%22%27%23%3F%25%E9.svg\"><img "
-                      "src=\"vemo%2004%20%3Cb%3E%26%22%27%23%3F%25%E9.svg\""),
+  EXPECT_NE(html.find("<a href=\"vemo%2004%20%3Cb%3E%26%22%27%23%3F%25%E9.svg\">"),
             std::string::npos);
-  for (const char* outside : {"<script", "<link", "://", "url(", "@import", "<iframe", "<object"}) {
+  for (const char* outside :
+       {"<script", "<link", "://", "url(", "@import", "<iframe", "<object", "<img"}) {
     EXPECT_EQ(html.find(outside), std::string::npos) << outside;
   }
   EXPECT_NE(html.find("content=\"default-src 'none'; img-src 'self';"), std::string::npos);
   EXPECT_NE(html.find("name=\"viewport\" content=\"width=device-width"), std::string::npos);
-  EXPECT_NE(IndexPageHtml({}).find("<h1>0 logs</h1>"), std::string::npos);
+  EXPECT_NE(html.find("<details open>"), std::string::npos);
+  EXPECT_NE(IndexPageHtml({}).find("<h1>0 logs, 0 with flags</h1>"), std::string::npos);
+}
+
+TEST(IndexPage, TheListsOfEveryLogFoldedOnALargePageTheFlaggedOnesNot) {
+  const Folder folder = SmallFolder();
+  for (const std::size_t logs : {kOpenListsUpTo, kOpenListsUpTo + 1}) {
+    std::vector<IndexRow> rows;
+    while (rows.size() < logs) {
+      rows.push_back(folder.rows[rows.size() % folder.rows.size()]);
+    }
+    const std::string html = IndexPageHtml(rows);
+    const bool open = logs <= kOpenListsUpTo;
+    EXPECT_EQ(html.find("<details open>") != std::string::npos, open) << logs;
+    EXPECT_EQ(html.find("<details>") != std::string::npos, !open) << logs;
+    // The flagged logs stay in sight, by name, before any list.
+    EXPECT_LT(html.find(">logs/vemo01_20140302110000.txt</a>"), html.find("<details"));
+  }
+}
+
+TEST(IndexPage, ShortAndLongLogsToldApart) {
+  const struct {
+    std::uint64_t bytes;
+    const char* flag;
+  } cases[] = {
+      {2880000, ""},
+      {48000, "short: 1,000 of 60,000 samples"},
+      {48, "short: 1 of 60,000 samples"},
+      {48010, "short: 1,000 of 60,000 samples and 10 bytes"},
+      {2937600, "long: 61,200 samples, 60,000 drawn"},
+      {2880001, "long: 60,000 samples and 1 byte, 60,000 drawn"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LengthFlag(c.bytes), c.flag) << c.bytes;
+  }
 }
 
 // The envelopes' blue, however thin a scaled sheet draws them; no text of the page is blue.
@@ -208,8 +290,10 @@ TEST(IndexPage, InChromiumEveryLogAndFlagShowsAndNothingOutsideIsAskedFor) {
     for (const char* name : kNamesShown) {
       EXPECT_NE(view->dom.find(AsChromiumWritesIt(name)), std::string::npos) << name;
     }
-    for (const char* flag : kFlagsShown) {
-      EXPECT_NE(view->dom.find(flag), std::string::npos) << flag;
+    for (const char* text : kTextsInOrder) {
+      const std::string shown = AsChromiumWritesIt(text);
+      // Chromium writes a <details>'s open as open="".
+      EXPECT_NE(view->dom.find(shown), std::string::npos) << text;
     }
     // The page logs nothing, a refusal of its Content-Security-Policy least of all; and what it
     // refers to is the sheets beside it.
@@ -221,26 +305,13 @@ TEST(IndexPage, InChromiumEveryLogAndFlagShowsAndNothingOutsideIsAskedFor) {
             << url;
       }
     }
-    EXPECT_EQ(AttributeValues(view->dom, "src").size(), 5U);
-    const Pixels pixels = Count(view->screenshot);
+    // The sheets open on demand: the page itself draws none of them.
+    EXPECT_EQ(AttributeValues(view->dom, "src").size(), 0U);
+    // Each sheet linked from the list of every log, and the flagged ones from theirs too.
+    EXPECT_EQ(AttributeValues(view->dom, "href").size(), 11U);
     EXPECT_EQ(view->screenshot.width, width);
-    // Text and the sheets' envelopes, drawn.
-    EXPECT_GT(pixels.notWhite, view->screenshot.width * view->screenshot.height / 50);
-    EXPECT_GT(pixels.ink, 300);
-  }
-  // The filters with no script: the page as it opens with "failed" chosen shows no sheet, with
-  // "constant channels" chosen the one sheet of that log.
-  for (const auto& [flag, sheetsShown] : {std::pair{"failed", false}, {"constant", true}}) {
-    std::string chosen = html;
-    chosen.replace(chosen.find(" id=\"show-all\" checked>"), 23, " id=\"show-all\">");
-    const std::string pick = " id=\"show-" + std::string(flag) + "\">";
-    chosen.replace(chosen.find(pick), pick.size(),
-                   " id=\"show-" + std::string(flag) + "\" checked>");
-    Put(page, chosen);
-    std::string problem;
-    const std::optional<PageView> view = OpenInChromium(page, 1280, 844, dir.path, &problem);
-    ASSERT_TRUE(view) << problem;
-    EXPECT_EQ(Count(view->screenshot).ink > 300, sheetsShown) << flag;
+    EXPECT_GT(Count(view->screenshot).notWhite,
+              view->screenshot.width * view->screenshot.height / 100);
   }
 }
 

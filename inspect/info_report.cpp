@@ -80,11 +80,6 @@ LogInfo LogInfoOf(const TezString& path, const TezString& name, std::uint64_t by
   return info;
 }
 
-int SamplesInLog(std::uint64_t bytes) {
-  const std::uint64_t whole = bytes / kSampleBytes;
-  return whole < kSampleCount ? static_cast<int>(whole) : kSampleCount;
-}
-
 void DescribeChannels(LogInfo& info, std::span<const std::uint8_t> log,
                       std::span<const ChannelPick> picks, bool sparklines) {
   for (const ChannelPick& pick : picks) {
@@ -96,8 +91,25 @@ void DescribeChannels(LogInfo& info, std::span<const std::uint8_t> log,
       channel.sparkline = CountEnvelope(log, info.samples, pick.position, pick.channel,
                                         kSampleCount, kSparklineColumns);
     }
+    channel.spike = FindChannelSpike(log, info.samples, pick.position, pick.channel);
     info.channels.push_back(std::move(channel));
   }
+  const std::vector<ChannelJudgement> judgements = JudgeChannels(ChannelsOfInfo(info, -1), nullptr);
+  for (std::size_t c = 0; c < judgements.size(); ++c) {
+    info.channels[c].judgement = judgements[c];
+  }
+}
+
+LogChannels ChannelsOfInfo(const LogInfo& info, int device) {
+  LogChannels channels;
+  channels.device = device;
+  channels.full = info.samples == kSampleCount;
+  for (const ChannelInfo& channel : info.channels) {
+    channels.channels.push_back({channel.module, channel.channel, channel.stats.constant,
+                                 channel.stats.minCount, channel.stats.aboveTwelveBits,
+                                 channel.spike});
+  }
+  return channels;
 }
 
 std::string InfoTable(const LogInfo& info) {
@@ -123,7 +135,10 @@ std::string InfoTable(const LogInfo& info) {
                       Right(TwoDecimals(stats.max), 8) + Right(MeanText(stats), 8) +
                       Right(TwoDecimals(stats.std), 8) +
                       Right(std::to_string(stats.aboveTwelveBits), 7) + " " +
-                      Left(stats.constant ? "yes" : "no", 8);
+                      Left(channel.judgement.expectedConstant ? "expected"
+                           : stats.constant                   ? "yes"
+                                                              : "no",
+                           8);
     if (!channel.sparkline.empty()) {
       row += ' ';
       row += Sparkline(channel.sparkline);
@@ -132,6 +147,12 @@ std::string InfoTable(const LogInfo& info) {
       row.pop_back();
     }
     table += row + "\n";
+  }
+  for (const ChannelInfo& channel : info.channels) {
+    for (const std::string& flag : channel.judgement.flags) {
+      table += "flag     module " + std::to_string(channel.module) + " ch " +
+               std::to_string(channel.channel) + ": " + flag + "\n";
+    }
   }
   return table;
 }
@@ -167,6 +188,12 @@ std::string InfoJsonLine(const LogInfo& info) {
     add("std", channel.stats.std);
     add("above_12_bits", channel.stats.aboveTwelveBits);
     add("constant", channel.stats.constant);
+    add("expected_constant", channel.judgement.expectedConstant);
+    std::string flag;
+    for (const std::string& one : channel.judgement.flags) {
+      flag += (flag.empty() ? "" : "; ") + one;
+    }
+    add("flag", flag.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(flag));
     line += '}';
   }
   line += "]}\n";

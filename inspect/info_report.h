@@ -9,6 +9,7 @@
 
 #include "core/channel_stats.h"
 #include "core/log_start.h"
+#include "inspect/device_baseline.h"
 #include "text/tez_char.h"
 
 struct ChannelInfo {
@@ -16,6 +17,8 @@ struct ChannelInfo {
   int channel = 0;
   ChannelStats stats;
   std::vector<CountRange> sparkline;  // one range per character; empty for no sparkline
+  std::optional<ChannelSpike> spike;
+  ChannelJudgement judgement;  // against its device's baseline (see device_baseline.h), or alone
 };
 
 struct LogInfo {
@@ -37,20 +40,23 @@ LogInfo LogInfoOf(const TezString& path, const TezString& name, std::uint64_t by
 // The characters of a sparkline in the table.
 inline constexpr int kSparklineColumns = 40;
 
-// Returns the whole samples that a log of `bytes` bytes holds, at most kSampleCount.
-int SamplesInLog(std::uint64_t bytes);
-
 // Fills `info.channels` from `log` (info.samples whole samples) for each of `picks`, with a
-// sparkline of kSparklineColumns over the full log's samples when `sparklines` is set.
+// sparkline of kSparklineColumns over the full log's samples when `sparklines` is set, each
+// channel judged as a log alone is (no baseline: counts above 4,095 and spikes).
 void DescribeChannels(LogInfo& info, std::span<const std::uint8_t> log,
                       std::span<const ChannelPick> picks, bool sparklines);
 
+// Returns what `info` shows of its channels for a baseline, as a log of `device`.
+LogChannels ChannelsOfInfo(const LogInfo& info, int device);
+
 // Returns the table of `info`: lines for the path, size, modules and start time, then one row per
-// channel, every line within 100 columns and ending in "\n" (the sparklines are UTF-8 block
-// characters). The path is shown as `shownPath`.
+// channel (constant "yes", "expected" when its device's baseline keeps it so, or "no"), then a
+// line per flag of a channel, every line within 100 columns and ending in "\n" (the sparklines
+// are UTF-8 block characters). The path is shown as `shownPath`.
 std::string InfoTable(const LogInfo& info);
 
 // Returns one JSON object and "\n": log, path, bytes, samples, complete, first_module, start
 // ("YYYY-MM-DDThh:mm:ss" or null) and channels, each {module, channel, min, max, mean, std,
-// above_12_bits, constant}. Bytes of the names that are not UTF-8 become U+FFFD.
+// above_12_bits, constant, expected_constant, flag}, the flag its judgement's flags joined by "; "
+// or null. Bytes of the names that are not UTF-8 become U+FFFD.
 std::string InfoJsonLine(const LogInfo& info);

@@ -52,12 +52,21 @@ LogInfo FullLogExample() {
   info.start = LogStart{2014, 3, 2, 10, 39, 51};
   // A ramp over the log (five columns to each height), a constant at 100.00 and a channel far
   // outside 12 bits.
+  // The judgements as a baseline of its device would give them.
+  info.channels.push_back({7,
+                           3,
+                           Stats(0, 4095, 250.0, 147.8046, 0),
+                           Ranges(40, [](int x) { return x * 4095 / 39; }),
+                           {},
+                           {}});
+  info.channels.push_back({8,
+                           0,
+                           Stats(1, 65535, 1234.565, 2000.0049, 12345),
+                           Ranges(40, [](int x) { return x % 2 == 0 ? 65535 : 600; }),
+                           {},
+                           {false, {"counts above 4,095 (12,345 samples)", "came alive"}}});
   info.channels.push_back(
-      {7, 3, Stats(0, 4095, 250.0, 147.8046, 0), Ranges(40, [](int x) { return x * 4095 / 39; })});
-  info.channels.push_back({8, 0, Stats(1, 65535, 1234.565, 2000.0049, 12345),
-                           Ranges(40, [](int x) { return x % 2 == 0 ? 65535 : 600; })});
-  info.channels.push_back(
-      {8, 11, Stats(819, 819, 100.0, 0.0, 0), Ranges(40, [](int) { return 819; })});
+      {8, 11, Stats(819, 819, 100.0, 0.0, 0), Ranges(40, [](int) { return 819; }), {}, {true, {}}});
   return info;
 }
 
@@ -81,8 +90,10 @@ TEST(InfoTable, AlignedColumnsWithinAHundred) {
       "▁▁▁▁▁▂▂▂▂▂▃▃▃▃▃▄▄▄▄▄▅▅▅▅▅▆▆▆▆▆▇▇▇▇▇█████\n"
       "     8  0    0.12 8001.83 1234.57 2000.00  12345 no       "
       "█▂█▂█▂█▂█▂█▂█▂█▂█▂█▂█▂█▂█▂█▂█▂█▂█▂█▂█▂█▂\n"
-      "     8 11  100.00  100.00  100.00    0.00      0 yes      "
-      "▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂\n";
+      "     8 11  100.00  100.00  100.00    0.00      0 expected "
+      "▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂▂\n"
+      "flag     module 8 ch 0: counts above 4,095 (12,345 samples)\n"
+      "flag     module 8 ch 0: came alive\n";
   const std::string table = InfoTable(FullLogExample());
   EXPECT_EQ(table, expected);
   std::istringstream lines(table);
@@ -151,8 +162,9 @@ TEST(InfoJsonLine, EveryFieldOnOneLine) {
   for (const auto& [key, value] : channel.items()) {
     keys.push_back(key);
   }
-  EXPECT_EQ(keys, (std::vector<std::string>{"module", "channel", "min", "max", "mean", "std",
-                                            "above_12_bits", "constant"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"module", "channel", "min", "max", "mean", "std",
+                                      "above_12_bits", "constant", "expected_constant", "flag"}));
   EXPECT_EQ(channel["module"], 8);
   EXPECT_EQ(channel["channel"], 0);
   // The exact quotients in double, as the mean is; read back as floats they are the files' floats.
@@ -164,6 +176,11 @@ TEST(InfoJsonLine, EveryFieldOnOneLine) {
   EXPECT_EQ(channel["above_12_bits"], 12345);
   EXPECT_EQ(channel["constant"], false);
   EXPECT_EQ(json["channels"][2]["constant"], true);
+  // The flags of a channel in one string; none is null.
+  EXPECT_EQ(channel["flag"], "counts above 4,095 (12,345 samples); came alive");
+  EXPECT_EQ(channel["expected_constant"], false);
+  EXPECT_EQ(json["channels"][2]["expected_constant"], true);
+  EXPECT_TRUE(json["channels"][0]["flag"].is_null());
 }
 
 TEST(InfoJsonLine, NamesThatAreNotUtf8AndNoStartTime) {
@@ -204,15 +221,6 @@ TEST(DescribeChannels, TheModulesOwnNumbersAndTheFiguresOfTheSamplesHeld) {
   EXPECT_EQ(info.channels[0].sparkline[1].samples, 0);
   EXPECT_TRUE(InfoTable(info).ends_with("yes      ▁                                       \n") ==
               false);
-}
-
-TEST(SamplesInLog, WholeSamplesUpToAFullLog) {
-  const std::pair<std::uint64_t, int> cases[] = {
-      {0, 0}, {47, 0}, {48, 1}, {4799, 99}, {2880000, 60000}, {2880048, 60000}, {1ULL << 40, 60000},
-  };
-  for (const auto& [bytes, samples] : cases) {
-    EXPECT_EQ(SamplesInLog(bytes), samples) << bytes;
-  }
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ bool ReadCheckedLog(const TezString& path, bool partial, std::vector<std::uint8_
     refusal.reason = "it changed while read, to " + ByteCount(bytes);
     return false;
   }
-  const int samples = static_cast<int>(bytes / kSampleBytes);
+  const int samples = SamplesInLog(bytes);
   if (samples == 0) {
     refusal.reason = LessThanASample(bytes);
     return false;
@@ -90,7 +90,7 @@ bool CheckLogBytes(std::span<const std::uint8_t> bytes, std::uint64_t size, bool
   }
   const std::size_t held =
       std::min({bytes.size(), static_cast<std::size_t>(size), std::size_t{kLogBytes}});
-  const int samples = static_cast<int>(held / kSampleBytes);
+  const int samples = SamplesInLog(held);
   if (samples == 0) {
     refusal.reason = LessThanASample(size);
     return false;

@@ -20,7 +20,7 @@ bool ReadInspectedLog(const TezString& path, std::span<std::uint8_t> into, Inspe
   // reads when that size fits.
   log.bytes = file.size <= into.size() ? bytes : file.size;
   log.identity = file.identity;
-  log.samples = static_cast<int>(bytes / kSampleBytes);
+  log.samples = SamplesInLog(bytes);
   if (log.samples == 0) {
     reason = "its size is " + ByteCount(bytes) + ", less than one sample (48 bytes)";
     return false;

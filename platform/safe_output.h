@@ -47,6 +47,11 @@ bool WriteOutput(OutputFile& output, const char* data, std::size_t size, std::st
 // reason.
 bool ExtendOutput(OutputFile& output, std::uint64_t size, std::string& reason);
 
+// Gives an open, empty `output` a temporary name now, for a library that reopens the file and
+// needs it to have a name; nothing for one that has its name. Returns false with a reason, the
+// output closed and nameless.
+bool NameOutput(OutputDirectory& directory, OutputFile& output, std::string& reason);
+
 // Sets the modification time of the open `output` to `modified` (ns since 1970, UTC). Returns
 // false with a reason.
 bool StampOutput(OutputFile& output, std::int64_t modified, std::string& reason);

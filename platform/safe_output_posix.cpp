@@ -49,6 +49,25 @@ bool NameTemporary(OutputDirectory& directory, OutputFile& output, Link&& link) 
   return false;
 }
 
+// Makes `output` a new file under a temporary name of its own, by exclusive creation.
+bool CreateNamed(OutputDirectory& directory, OutputFile& output, std::string& reason) {
+  int fd = -1;
+  if (!NameTemporary(directory, output, [&] {
+        unsigned waits = 0;
+        do {
+          fd = openat(DirectoryFd(directory), output.name,
+                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        } while (fd < 0 && WaitedForDescriptor(waits));
+        return fd >= 0;
+      })) {
+    reason = SystemReason(errno);
+    output.name[0] = 0;
+    return false;
+  }
+  output.handle = fd;
+  return true;
+}
+
 void Forget(OutputFile& output) {
   DropLiveTemporary(output.livePlace);
   output.livePlace = -1;
@@ -104,21 +123,7 @@ bool CreateOutput(OutputDirectory& directory, OutputFile& output, std::string& r
     }
   }
 #endif
-  int fd = -1;
-  if (!NameTemporary(directory, output, [&] {
-        unsigned waits = 0;
-        do {
-          fd = openat(DirectoryFd(directory), output.name,
-                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        } while (fd < 0 && WaitedForDescriptor(waits));
-        return fd >= 0;
-      })) {
-    reason = SystemReason(errno);
-    output.name[0] = 0;
-    return false;
-  }
-  output.handle = fd;
-  return true;
+  return CreateNamed(directory, output, reason);
 }
 
 bool ExtendOutput(OutputFile& output, std::uint64_t size, std::string& reason) {
@@ -127,6 +132,17 @@ bool ExtendOutput(OutputFile& output, std::uint64_t size, std::string& reason) {
     return false;
   }
   return true;
+}
+
+bool NameOutput(OutputDirectory& directory, OutputFile& output, std::string& reason) {
+  if (output.livePlace >= 0) {
+    return true;
+  }
+  // Empty still: a named temporary takes the unnamed one's place. (One linked to a name keeps
+  // an unnamed path in /proc, which a library that resolves its paths cannot follow.)
+  close(static_cast<int>(output.handle));
+  output.handle = -1;
+  return CreateNamed(directory, output, reason);
 }
 
 bool StampOutput(OutputFile& output, std::int64_t modified, std::string& reason) {

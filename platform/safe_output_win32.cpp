@@ -85,6 +85,11 @@ bool ExtendOutput(OutputFile& output, std::uint64_t size, std::string& reason) {
   return true;
 }
 
+bool NameOutput(OutputDirectory&, OutputFile&, std::string&) {
+  // Every output here has its temporary name from the start.
+  return true;
+}
+
 bool StampOutput(OutputFile& output, std::int64_t modified, std::string& reason) {
   const auto ticks = static_cast<std::uint64_t>(modified / 100 + 116444736000000000);
   FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};

@@ -62,15 +62,16 @@ bool ViewLogAsNetcdf(const HeldLog& held, const NetcdfViewChoice& choice,
   }
   NetcdfColumns columns;
   NetcdfDataset dataset;
-  if (!PrepareNetcdfColumns(picks.size(), choice.raw, choice.rate > 0.0, columns)) {
+  if (!PrepareNetcdfColumns(choice.raw, choice.rate > 0.0, columns)) {
     throw std::bad_alloc();
   }
-  DescribeNetcdfLog(held.buffer.data(), picks, facts, columns, dataset);
+  DescribeNetcdfLog(picks, facts, columns, dataset);
   view = NetcdfView{};
   view.dimension = dataset.dimension;
   view.length = dataset.length;
   view.attributes = ViewAttributes(dataset.attributes);
-  for (const NetcdfVariable& variable : dataset.variables) {
+  for (std::size_t i = 0; i < dataset.variables.size(); ++i) {
+    const NetcdfVariable& variable = dataset.variables[i];
     NetcdfViewVariable& made = view.variables.emplace_back();
     made.name = variable.name;
     made.attributes = ViewAttributes(variable.attributes);
@@ -79,6 +80,8 @@ bool ViewLogAsNetcdf(const HeldLog& held, const NetcdfViewChoice& choice,
           using Value = typename std::remove_cvref_t<decltype(values)>::value_type;
           made.type = TypeName<std::remove_cv_t<Value>>();
           if (asked(variable.name)) {
+            // The channels take their turns in one channel's room.
+            FillNetcdfVariable(held.buffer.data(), picks, facts, i, columns);
             made.values.resize(values.size_bytes());
             std::memcpy(made.values.data(), values.data(), values.size_bytes());
           }

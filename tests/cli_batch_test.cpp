@@ -414,7 +414,11 @@ TEST(EveryCommand, AFileOfProcOrSysIsTakenAtTheBytesItReads) {
     const ProgramResult plotted =
         RunCommand(kCommands[2], dir.path, {"-q", "--index", "-o", "out", proc.string()});
     EXPECT_EQ(plotted.exitCode, 0) << plotted.errors;
-    EXPECT_NE(ReadBytes(dir.path / "out/index.html").find(size), std::string::npos);
+    // The page tells the bytes read: the whole samples, and a part of one after them.
+    const std::string rest = bytes % 48 == 0 ? "" : " and " + std::to_string(bytes % 48) + " byte";
+    EXPECT_NE(ReadBytes(dir.path / "out/index.html")
+                  .find("short: " + std::to_string(bytes / 48) + " of 60,000 samples" + rest),
+              std::string::npos);
   }
 }
 

@@ -1,6 +1,7 @@
 // Runs of `tezconv convert` as a script would make them (the command lines every command shares
 // are in cli_batch_test.cpp): the outputs against the dialogue's files and against an independent
 // computation, and the faults a batch must survive (a full disk, an interrupt, odd names, a FIFO).
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -72,14 +73,12 @@ TEST(ConvertCommandLine, NetcdfFilesAndTheirOptions) {
        0,
        "",
        {nc}},
-      {"no scratch file: the log fails, nothing is left",
+      {"no folder for temporary files: none is needed",
        {"-q", "-f", "netcdf", kLogName},
        {"TMPDIR=/nonexistent-tezconv-directory"},
-       1,
-       "tezconv: " + kLogName + ": cannot write " + nc +
-           ": cannot make a scratch file in /nonexistent-tezconv-directory: No such file or "
-           "directory\n",
-       {}},
+       0,
+       "",
+       {nc}},
       {"a CSV option",
        {"-f", "netcdf", "--no-header", kLogName},
        {},
@@ -513,6 +512,118 @@ TEST(ConvertFaults, AFullDiskFailsOneLogAndKeepsItsOldOutput) {
   }
 }
 
+// The descriptors above 2 that a child of this test starts with (the test runner's own, say).
+unsigned long long InheritedDescriptors() {
+  unsigned long long count = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    const int flags = fcntl(fd, F_GETFD);
+    count += fd > 2 && flags >= 0 && (flags & FD_CLOEXEC) == 0 ? 1 : 0;
+  }
+  return count;
+}
+
+TEST(ConvertFaults, ANetcdfFileThatCannotBeWrittenFailsItsLogWithTheSystemsWords) {
+  if (!TEZCONV_NETCDF) {
+    GTEST_SKIP() << "built without libnetcdf";
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    unsigned long long fileSizeLimit;
+    unsigned long long descriptors;  // soft and hard limit; 0 for the test's own
+    const char* words;               // the end of the failure; "" for none
+  };
+  // A log's default file is 0.9 MB, 6.1 MB without compression; the program's own descriptors
+  // are 0-2 and the output directory's. (HDF5's open meeting no descriptor left is netcdf_test's.)
+  const Case cases[] = {
+      {"a size limit below the file", {}, 400000, 0, "File too large"},
+      {"a size limit below its metadata", {}, 1000, 0, "File too large"},
+      {"a size limit below the uncompressed file",
+       {"--compression", "none"},
+       5000000,
+       0,
+       "File too large"},
+      {"two descriptors: one worker, its output and HDF5's", {"-j", "4"}, 0, 6, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScratchDirectory dir;
+    const std::set<std::string> logs = {"vemo01_a.txt", "vemo02_b.txt", "vemo03_c.txt"};
+    for (const std::string& log : logs) {
+      WriteBytes(dir.path / log, FullRangeLog());
+    }
+    Put(dir.path / "out/vemo02_b.nc", "old output");
+    ProgramOptions options;
+    options.fileSizeLimit = c.fileSizeLimit;
+    options.descriptorSoftLimit = c.descriptors == 0 ? 0 : c.descriptors + InheritedDescriptors();
+    options.descriptorHardLimit = options.descriptorSoftLimit;
+    std::vector<std::string> arguments = {"-q", "-f", "netcdf", "-o", "out"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.insert(arguments.end(), logs.begin(), logs.end());
+    const ProgramResult run = Convert(dir.path, arguments, options);
+    EXPECT_EQ(run.signal, 0);
+    const std::set<std::string> made = NamesIn(dir.path / "out");
+    if (c.words[0] == 0) {
+      EXPECT_EQ(run.exitCode, 0) << run.errors;
+      EXPECT_EQ(made, (std::set<std::string>{"vemo01_a.nc", "vemo02_b.nc", "vemo03_c.nc"}));
+      EXPECT_EQ(ReadBytes(dir.path / "out/vemo02_b.nc").substr(0, 4), "\x89HDF");
+      continue;
+    }
+    EXPECT_EQ(run.exitCode, 1);
+    // Each log fails alone, its message naming the folder and the system's words; the old output
+    // stays and no temporary is left.
+    for (const std::string& log : logs) {
+      const std::string line = "tezconv: " + log + ": cannot write out/" +
+                               log.substr(0, log.size() - 4) + ".nc: cannot ";
+      const std::size_t at = run.errors.find(line);
+      ASSERT_NE(at, std::string::npos) << run.errors;
+      const std::string message = run.errors.substr(at, run.errors.find('\n', at) - at);
+      EXPECT_TRUE(message.ends_with(c.words)) << message;
+    }
+    EXPECT_EQ(made, std::set<std::string>{"vemo02_b.nc"});
+    EXPECT_EQ(ReadBytes(dir.path / "out/vemo02_b.nc"), "old output");
+  }
+}
+
+TEST(ConvertFaults, AKilledNetcdfCallLeavesNoScratchOnceTheNextCallSwept) {
+  if (!TEZCONV_NETCDF) {
+    GTEST_SKIP() << "built without libnetcdf";
+  }
+  const ScratchDirectory dir;
+  for (int i = 0; i < 64; ++i) {
+    Put(dir.path / "logs" / ("vemo0" + std::to_string(i % 10) + "_" + std::to_string(i) + ".txt"),
+        SeededLog(static_cast<unsigned>(i)));
+  }
+  fs::create_directory(dir.path / "tmp");
+  const fs::path out = dir.path / "out";
+  ProgramOptions killed;
+  killed.environment = {"TMPDIR=" + (dir.path / "tmp").string()};
+  // Once the workers' files are under way, wherever they are made.
+  killed.interruptWhen = [&out, &dir] {
+    std::size_t files = 0;
+    for (const fs::path& folder : {out, dir.path / "tmp"}) {
+      std::error_code error;
+      for (fs::directory_iterator at(folder, error), end; !error && at != end;
+           at.increment(error)) {
+        files += at->path().extension() == ".nc" ? 0 : 1;
+      }
+    }
+    return files >= 2;
+  };
+  killed.interruptSignals = {SIGKILL};
+  const ProgramResult run =
+      Convert(dir.path, {"-q", "-j", "2", "-f", "netcdf", "-o", "out", "logs"}, killed);
+  ASSERT_EQ(run.signal, SIGKILL) << run.exitCode << ": " << run.errors;
+  EXPECT_EQ(NamesIn(dir.path / "tmp"), std::set<std::string>{});
+  const ProgramResult next =
+      Convert(dir.path, {"-q", "-f", "netcdf", "-o", "out", "logs/vemo00_0.txt"});
+  ASSERT_EQ(next.exitCode, 0) << next.errors;
+  for (const std::string& name : NamesIn(out)) {
+    EXPECT_TRUE(name.ends_with(".nc") && name.rfind("vemo", 0) == 0) << name;
+  }
+}
+
 TEST(ConvertFaults, AnOutputDirectoryThatCannotBeSaysWhy) {
   const ScratchDirectory dir;
   Put(dir.path / kLogName, ConstantLog(1));
@@ -599,9 +710,10 @@ TEST(ConvertFaults, AnInterruptAtAnyMomentOfABusyBatchLeavesNoTemporary) {
   }
   WriteBytes(dir.path / "list", list);
   // The moment is counted in the batch's outputs, not in time, so that it falls within the batch
-  // however fast or loaded the machine.
+  // however fast or loaded the machine: at most half of them, so that the rest outlast the looks
+  // at the folder of a test held back by a loaded machine.
   std::mt19937 random(20261222);
-  std::uniform_int_distribution<std::size_t> outputsBefore(1, 9000);
+  std::uniform_int_distribution<std::size_t> outputsBefore(1, 5000);
   for (int run = 0; run < 12; ++run) {
     const bool named = run % 2 == 1;
     const std::size_t after = outputsBefore(random);

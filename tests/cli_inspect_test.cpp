@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -20,6 +22,8 @@
 #include "tests/support/log_fixture.h"
 #include "tests/support/program_run.h"
 #include "tests/support/svg_render.h"
+#include "tools/log_tool_options.h"
+#include "tools/sample_signals.h"
 
 namespace {
 
@@ -125,6 +129,13 @@ TEST(InfoCommand, JsonFiguresOfKnownChannels) {
     SCOPED_TRACE(e.log);
     const nlohmann::json json = nlohmann::json::parse(lines[i]);
     EXPECT_EQ(json.size(), 8U);
+    // Each log the one of its device: no baseline, only counts above 4,095 and spikes flagged.
+    const std::map<int, std::string> flags =
+        i == 0 ? std::map<int, std::string>{{2, "counts above 4,095 (60 samples)"},
+                                            {4, "counts above 4,095 (60,000 samples)"}}
+               : std::map<int, std::string>{
+                     {2, "counts above 4,095 (1 sample); spike to 7326.01 at sample 0"},
+                     {4, "counts above 4,095 (100 samples)"}};
     EXPECT_EQ(json.at("log"), e.log);
     EXPECT_EQ(json.at("path"), e.path);
     EXPECT_EQ(json.at("bytes"), e.bytes);
@@ -138,7 +149,7 @@ TEST(InfoCommand, JsonFiguresOfKnownChannels) {
       SCOPED_TRACE(v);
       const nlohmann::json& channel = channels[static_cast<std::size_t>(v)];
       const Figures figures = FiguresOf(e.samples, v);
-      EXPECT_EQ(channel.size(), 8U);
+      EXPECT_EQ(channel.size(), 10U);
       EXPECT_EQ(channel.at("module"), e.firstModule + v / 12);
       EXPECT_EQ(channel.at("channel"), v % 12);
       EXPECT_EQ(channel.at("min").get<float>(), EngineeringValue(figures.minCount));
@@ -154,6 +165,8 @@ TEST(InfoCommand, JsonFiguresOfKnownChannels) {
       EXPECT_NEAR(channel.at("std").get<double>(), figures.std, 1e-12 + 1e-15 * figures.mean);
       EXPECT_EQ(channel.at("above_12_bits"), figures.above);
       EXPECT_EQ(channel.at("constant"), figures.minCount == figures.maxCount);
+      EXPECT_EQ(channel.at("expected_constant"), false);
+      EXPECT_EQ(channel.at("flag"), flags.contains(v) ? nlohmann::json(flags.at(v)) : nullptr);
     }
   }
 }
@@ -179,6 +192,7 @@ TEST(InfoCommand, TheTableOfAFixedExample) {
                   Fixed(f.std).c_str(), f.above, f.minCount == f.maxCount ? "yes" : "no");
     expected += row;
   }
+  expected += "flag     module 0 ch 2: counts above 4,095 (60 samples)\n";
   EXPECT_EQ(run.output, expected);
 }
 
@@ -337,31 +351,37 @@ TEST(PlotCommand, TheIndexHasARowForEveryLogInTheirOrderWhateverTheJobs) {
     }
     EXPECT_EQ(page, index) << "the same page whatever -j";
   }
-  // The rows in the list's order, each with its facts and flags, the failed ones with why.
-  const char* const rows[] = {
-      "<h2>logs/vemo00_20140302103951.txt</h2>",
-      "start 2014-03-02 10:39:51",
-      "2,880,000 bytes, 60,000 samples, complete",
+  // The logs with flags first, by device and day, each with its flags or why it failed; then
+  // every log by device. Each log is its device's only one: no baseline to judge constants by.
+  const char* const texts[] = {
+      "<h1>5 logs, 4 with flags</h1>",
+      "<h3>device 00</h3>",
+      "<h4>2014-03-02</h4>",
+      "<a href=\"vemo00_20140302103951.svg\">logs/vemo00_20140302103951.txt</a>",
+      "module 0 ch 2: counts above 4,095 (60 samples)",
+      "module 0 ch 4: counts above 4,095 (60,000 samples)",
+      "<h3>device 01</h3>",
+      "<h4>day unknown</h4>",
+      ">logs/vemo01_short.txt</a>",
+      "short: 1,000 of 60,000 samples",
+      "<h3>device 02</h3>",
+      ("logs/vemo02_tiny.txt<ul><li class=\"fault\">failed: its size is 47 bytes, less than one "
+       "sample (48 bytes)"),
+      "<h3>logs of no device</h3>",
+      "logs/missing.txt<ul><li class=\"fault\">failed: No such file or directory",
+      "<h2>All logs</h2>",
+      "<summary>device 00: 1 log, 1 with flags</summary>",
+      "1 full log: too few for a baseline (3 needed)",
       "constant: module 0 ch 1 at 100.00, module 0 ch 3 at 249.94, module 0 ch 4 at 8001.83",
-      "counts above 4,095: module 0 ch 2 (60 samples), module 0 ch 4 (60,000 samples)",
-      "<a href=\"vemo00_20140302103951.svg\"><img src=\"vemo00_20140302103951.svg\"",
-      "<h2>logs/vemo01_short.txt</h2>",
-      "48,000 bytes, 1,000 samples, incomplete",
-      "incomplete: 48,000 bytes, not 2,880,000",
-      "<h2>logs/vemo02_tiny.txt</h2>",
-      "failed: its size is 47 bytes, less than one sample (48 bytes)",
-      "<h2>logs/vemo03_&lt;b&gt;&amp;.txt</h2>",
-      "<a href=\"vemo03_%3Cb%3E%26.svg\">",
-      "<h2>logs/missing.txt</h2>",
-      "failed: No such file or directory",
+      "<summary>device 03: 1 log, 0 with flags</summary>",
+      "<a href=\"vemo03_%3Cb%3E%26.svg\">logs/vemo03_&lt;b&gt;&amp;.txt</a>",
   };
   std::size_t at = 0;
-  for (const char* row : rows) {
-    const std::size_t found = index.find(row, at);
-    EXPECT_NE(found, std::string::npos) << row;
+  for (const char* text : texts) {
+    const std::size_t found = index.find(text, at);
+    EXPECT_NE(found, std::string::npos) << text;
     at = found == std::string::npos ? at : found;
   }
-  EXPECT_NE(index.find("<h1>5 logs</h1>"), std::string::npos);
   EXPECT_EQ(NamesIn(dir.path / "out"),
             (std::set<std::string>{"index.html", "vemo00_20140302103951.svg", "vemo01_short.svg",
                                    "vemo03_<b>&.svg"}));
@@ -398,17 +418,19 @@ TEST(PlotCommand, ALogTakenOutBeforeTheBatchStillHasItsRowAndTheIndexCountsAsAFi
   EXPECT_EQ(lines[1].substr(0, summary.size()), summary) << lines[1];
   EXPECT_EQ(lines[1].substr(lines[1].size() - 10), "; 1 failed") << lines[1];
   const std::string index = ReadBytes(dir.path / "out/index.html");
-  EXPECT_NE(index.find("<h1>3 logs</h1>"), std::string::npos);
   std::size_t at = 0;
-  const std::string rows[] = {
-      "<h2>a/vemo05_x.txt</h2>",
-      "<h2>b/vemo05_x.txt</h2>",
-      "failed: " + clash,
-      "<h2>" + std::string(kLogName) + "</h2>",
+  const std::string texts[] = {
+      "<h1>3 logs, 1 with flags</h1>",
+      "<h3>device 05</h3>",
+      "b/vemo05_x.txt<ul><li class=\"fault\">failed: " + clash,
+      "<h2>All logs</h2>",
+      ">" + std::string(kLogName) + "</a>",
+      "<a href=\"vemo05_x.svg\">a/vemo05_x.txt</a>",
+      "b/vemo05_x.txt <span class=\"fault\">1 flag</span>",
   };
-  for (const std::string& row : rows) {
-    const std::size_t found = index.find(row, at);
-    EXPECT_NE(found, std::string::npos) << row;
+  for (const std::string& text : texts) {
+    const std::size_t found = index.find(text, at);
+    EXPECT_NE(found, std::string::npos) << text;
     at = found == std::string::npos ? at : found;
   }
   EXPECT_EQ(NamesIn(dir.path / "out"),
@@ -498,6 +520,186 @@ TEST(PlotCommand, NamesEscapedAndEarlierSheetsAreNoLogs) {
 
 // One folder holds logs and every command's outputs: no output is read back as a log, whichever
 // command made it, and a log linked under a second name is a log of its own.
+// A folder of sample logs made with make_sample_log's options, and what the page and info say of
+// it: each flagged log's flags, and each device's channels constant as expected.
+struct FolderCase {
+  const char* what;
+  std::vector<std::vector<std::string>> logs;  // make_sample_log's arguments, --name first
+  std::map<std::string, std::set<std::string>> flagged;  // by the log's path
+  std::map<int, std::string> expected;  // by device: its baseline's line on the page
+};
+
+const FolderCase kFolders[] = {
+    {"one device, a channel going dead in one log",
+     {{"--name", "logs/vemo03_20140302100000.txt", "--module", "3"},
+      {"--name", "logs/vemo03_20140302110000.txt", "--module", "3", "--dead", "0:3"},
+      {"--name", "logs/vemo03_20140302120000.txt", "--module", "3", "--seed", "2"},
+      {"--name", "logs/vemo03_20140303090000.txt", "--module", "3", "--seed", "3"}},
+     {{"logs/vemo03_20140302110000.txt", {"module 3 ch 3: went constant at 0.00"}}},
+     {{3,
+       "baseline of 4 full logs; constant as expected: module 3 ch 6 at 100.00, module 4 ch 6 "
+       "at 0.00, module 4 ch 7 at 500.00"}}},
+    {"two devices with different unused channels, one in use in a log",
+     {{"--name", "logs/vemo01_20140302100000.txt", "--module", "1", "--dead", "0:3"},
+      {"--name", "logs/vemo02_20140302100000.txt", "--module", "2", "--dead", "0:5"},
+      {"--name", "logs/vemo01_20140302110000.txt", "--module", "1", "--dead", "0:3"},
+      {"--name", "logs/vemo02_20140302110000.txt", "--module", "2", "--dead", "0:5"},
+      {"--name", "logs/vemo01_20140302120000.txt", "--module", "1", "--dead", "0:3", "--live",
+       "0:3"},
+      {"--name", "logs/vemo02_20140302120000.txt", "--module", "2", "--dead", "0:5"}},
+     {{"logs/vemo01_20140302120000.txt", {"module 1 ch 3: came alive"}}},
+     {{1,
+       "baseline of 3 full logs; constant as expected: module 1 ch 3 at 0.00, module 1 ch 6 at "
+       "100.00, module 2 ch 6 at 0.00, module 2 ch 7 at 500.00"},
+      {2,
+       "baseline of 3 full logs; constant as expected: module 2 ch 5 at 0.00, module 2 ch 6 at "
+       "100.00, module 3 ch 6 at 0.00, module 3 ch 7 at 500.00"}}},
+    {"short and long logs, a spike, a stuck channel and counts above 4,095",
+     {{"--name", "logs/vemo05_20140302100000.txt", "--module", "5", "--spike", "1:2:30000"},
+      {"--name", "logs/vemo05_20140302110000.txt", "--module", "5", "--short"},
+      {"--name", "logs/vemo05_20140302120000.txt", "--module", "5", "--stuck", "1:5:2000"},
+      {"--name", "logs/vemo05_20140302130000.txt", "--module", "5", "--long"},
+      {"--name", "logs/vemo05_20140302140000.txt", "--module", "5", "--over", "0:1"}},
+     {{"logs/vemo05_20140302100000.txt", {"module 6 ch 2: spike to 500.00 at sample 30,000"}},
+      {"logs/vemo05_20140302110000.txt", {"short: 1,000 of 60,000 samples"}},
+      {"logs/vemo05_20140302120000.txt", {"module 6 ch 5: stuck at 244.20"}},
+      {"logs/vemo05_20140302130000.txt", {"long: 61,200 samples, 60,000 drawn"}},
+      {"logs/vemo05_20140302140000.txt", {"module 5 ch 1: counts above 4,095 (60 samples)"}}},
+     {{5,
+       "baseline of 4 full logs; constant as expected: module 5 ch 6 at 100.00, module 6 ch 6 "
+       "at 0.00, module 6 ch 7 at 500.00"}}},
+    {"a device with one log only, a channel dead in it",
+     {{"--name", "logs/vemo09_20140302100000.txt", "--module", "9", "--dead", "0:0"}},
+     {},
+     {{9,
+       "1 full log: too few for a baseline (3 needed); its channels' constancy is not "
+       "judged"}}},
+};
+
+// The flags of each flagged log in the page's first section, by the log's path.
+std::map<std::string, std::set<std::string>> FlaggedOnPage(const std::string& page) {
+  std::map<std::string, std::set<std::string>> flagged;
+  const std::size_t end = page.find("<h2>All logs</h2>");
+  const std::string section = page.substr(0, end);
+  for (std::size_t at = section.find("<ul class=\"logs\">"); at != std::string::npos;) {
+    at = section.find("<li>", at);
+    if (at == std::string::npos) {
+      break;
+    }
+    const std::size_t nameEnd = section.find("</a>", at);
+    const std::string name =
+        section.substr(section.rfind('>', nameEnd) + 1, nameEnd - section.rfind('>', nameEnd) - 1);
+    const std::size_t listEnd = section.find("</ul>", nameEnd);
+    std::set<std::string>& flags = flagged[name];
+    for (std::size_t flag = section.find("<li class=", nameEnd); flag < listEnd;
+         flag = section.find("<li class=", flag + 1)) {
+      const std::size_t text = section.find('>', flag) + 1;
+      flags.insert(section.substr(text, section.find("</li>", text) - text));
+    }
+    at = listEnd;
+  }
+  return flagged;
+}
+
+TEST(PlotCommand, EachChannelJudgedAgainstItsDevicesOtherLogsOnThePageAndInInfo) {
+  const bool chromium = ChromiumFound();
+  if (!chromium && !ChromiumMissingMaySkip()) {
+    FAIL() << "chromium is not installed (apt-get install chromium)";
+  }
+  for (const FolderCase& folder : kFolders) {
+    SCOPED_TRACE(folder.what);
+    const ScratchDirectory dir;
+    for (const std::vector<std::string>& arguments : folder.logs) {
+      LogToolOptions options;
+      ASSERT_EQ(ParseLogToolOptions(arguments, options), "");
+      Put(dir.path / options.name, SampleLogBytes(options.samples, options.seed, options.faults));
+    }
+    const ProgramResult plot = RunCommand(dir.path, "plot", {"-q", "--index", "-o", "out", "logs"});
+    ASSERT_EQ(plot.exitCode, 0) << plot.errors;
+    std::string page = ReadBytes(dir.path / "out/index.html");
+    if (chromium) {
+      std::string problem;
+      const std::optional<PageView> view =
+          OpenInChromium(dir.path / "out/index.html", 1280, 900, dir.path, &problem);
+      ASSERT_TRUE(view) << problem;
+      EXPECT_EQ(view->console, "");
+      page = view->dom;
+    }
+    EXPECT_EQ(FlaggedOnPage(page), folder.flagged);
+    for (const auto& [device, line] : folder.expected) {
+      EXPECT_NE(page.find("<p class=\"baseline\">" + line + "</p>"), std::string::npos) << line;
+    }
+    // info says the same of each channel: the page's flags but the lengths, and which constants
+    // are expected.
+    const ProgramResult info = RunCommand(dir.path, "info", {"-q", "--json", "logs"});
+    ASSERT_EQ(info.exitCode, 0) << info.errors;
+    std::map<std::string, std::set<std::string>> infoFlags;
+    std::map<int, std::string> infoExpected;
+    for (const std::string& line : Lines(info.output)) {
+      const nlohmann::json json = nlohmann::json::parse(line);
+      std::string constants;
+      for (const nlohmann::json& channel : json.at("channels")) {
+        const std::string name = "module " + std::to_string(channel.at("module").get<int>()) +
+                                 " ch " + std::to_string(channel.at("channel").get<int>());
+        if (channel.at("expected_constant").get<bool>()) {
+          EXPECT_TRUE(channel.at("constant").get<bool>()) << name;
+          constants += (constants.empty() ? "" : ", ") + name + " at " +
+                       Fixed(channel.at("min").get<double>());
+        }
+        if (!channel.at("flag").is_null()) {
+          infoFlags[json.at("path")].insert(name + ": " + channel.at("flag").get<std::string>());
+        }
+      }
+      // The device's first log, which none of the folders has at fault.
+      if (!constants.empty()) {
+        infoExpected.emplace(json.at("first_module").get<int>(), constants);
+      }
+    }
+    std::map<std::string, std::set<std::string>> channelFlags;
+    for (const auto& [log, flags] : folder.flagged) {
+      for (const std::string& flag : flags) {
+        if (!flag.starts_with("short: ") && !flag.starts_with("long: ")) {
+          channelFlags[log].insert(flag);
+        }
+      }
+    }
+    EXPECT_EQ(infoFlags, channelFlags);
+    for (const auto& [device, line] : folder.expected) {
+      const std::size_t list = line.find("as expected: ");
+      EXPECT_EQ(infoExpected[device], list == std::string::npos ? "" : line.substr(list + 13))
+          << device;
+    }
+  }
+}
+
+TEST(PlotCommand, UpdateDrawsOnlyTheSheetsMissingOrOlderThanTheirLogsAndThePageListsAll) {
+  const ScratchDirectory dir;
+  const char* const logs[] = {"logs/vemo01_20140302100000.txt", "logs/vemo01_20140302110000.txt",
+                              "logs/vemo01_20140302120000.txt"};
+  for (const char* log : logs) {
+    Put(dir.path / log, ConstantLog(7, 100));
+  }
+  ASSERT_EQ(RunCommand(dir.path, "plot", {"-q", "-o", "out", "logs"}).exitCode, 0);
+  // The first sheet is older than its log, the second missing, the third up to date.
+  const fs::path first = dir.path / "out/vemo01_20140302100000.svg";
+  const fs::path third = dir.path / "out/vemo01_20140302120000.svg";
+  fs::last_write_time(first, fs::last_write_time(dir.path / logs[0]) - std::chrono::hours(1));
+  fs::remove(dir.path / "out/vemo01_20140302110000.svg");
+  Put(third, "kept");
+  const ProgramResult run =
+      RunCommand(dir.path, "plot", {"--update", "--partial", "--index", "-o", "out", "logs"});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find("plotted 2 logs"), std::string::npos) << run.errors;
+  EXPECT_NE(ReadBytes(first), "kept");
+  EXPECT_TRUE(fs::exists(dir.path / "out/vemo01_20140302110000.svg"));
+  EXPECT_EQ(ReadBytes(third), "kept");
+  const std::string page = ReadBytes(dir.path / "out/index.html");
+  for (const char* log : logs) {
+    EXPECT_NE(page.find(std::string(">") + log + "</a>"), std::string::npos) << log;
+  }
+  EXPECT_NE(page.find("<summary>device 01: 3 logs, 3 with flags</summary>"), std::string::npos);
+}
+
 TEST(AllCommands, OutputsBesideTheLogsAreNoLogsAndALinkIsALogOfItsOwn) {
   const ScratchDirectory dir;
   Put(dir.path / "mix/vemo01_a.txt", ConstantLog(5));

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -405,19 +406,24 @@ void CheckExamples(const std::string& document,
 // The small folder of the README's index page: make_sample_log's arguments for each log, then
 // plot's, then the screenshot's window.
 const std::vector<std::string> kIndexLogs[] = {
-    {"--name", "logs/vemo00_20140302103951.txt"},
-    {"--module", "1", "--name", "logs/vemo01_20140302110000.txt", "--dead", "0:3", "--spike",
-     "1:2:30000"},
-    {"--module", "2", "--name", "logs/vemo02_20140302120000.txt", "--short"},
-    {"--module", "3", "--name", "logs/vemo03_20140302130000.txt", "--over", "0:1"},
+    {"--module", "1", "--name", "logs/vemo01_20140302100000.txt"},
+    {"--module", "1", "--name", "logs/vemo01_20140302110000.txt", "--seed", "2", "--dead", "0:3",
+     "--spike", "0:4:30000"},
+    {"--module", "1", "--name", "logs/vemo01_20140302120000.txt", "--seed", "3"},
+    {"--module", "1", "--name", "logs/vemo01_20140303090000.txt", "--seed", "4", "--live", "0:6"},
+    {"--module", "2", "--name", "logs/vemo02_20140302100000.txt"},
+    {"--module", "2", "--name", "logs/vemo02_20140302110000.txt", "--over", "0:1"},
+    {"--module", "2", "--name", "logs/vemo02_20140302120000.txt", "--stuck", "0:5:2000"},
+    {"--module", "2", "--name", "logs/vemo02_20140302130000.txt", "--short"},
+    {"--module", "2", "--name", "logs/vemo02_20140303090000.txt", "--long"},
     {"--module", "4", "--name", "logs/vemo04_20140302140000.txt", "--samples", "0"},
 };
 const std::string kIndexDirectory = "docs/index-example";
-const std::vector<std::string> kIndexPlot = {"-q", "--index",       "-c",  "0-3",
+const std::vector<std::string> kIndexPlot = {"-q", "--index",       "-m",  "0", "-c", "0-7",
                                              "-o", kIndexDirectory, "logs"};
 const std::string kIndexPicture = "docs/index-page.png";
 constexpr int kIndexPictureWidth = 1000;
-constexpr int kIndexPictureHeight = 1460;
+constexpr int kIndexPictureHeight = 900;
 
 std::string Joined(const std::string& command, const std::vector<std::string>& arguments) {
   std::string line = command;
@@ -442,8 +448,29 @@ std::string IndexExampleCommands() {
   return text + Joined("tezconv plot", kIndexPlot) + ScreenshotCommand("") + "\n```\n";
 }
 
+// The quick start: both commands set up by the one script, and the second is the one CI runs
+// (.ci/run's line after its step "README test command").
+std::string QuickStart() {
+  std::istringstream ci(ReadBytes(Source(".ci/run")));
+  std::string testCommand;
+  for (std::string line; std::getline(ci, line);) {
+    if (line == "step \"README test command\"") {
+      std::getline(ci, testCommand);
+    }
+  }
+  return "```sh\n"
+         "# set up, build and start the program (with a sample log vemo00_20140302103951.txt, made "
+         "if missing)\n"
+         "tools/install_dependencies.sh && cmake --preset default && cmake --build --preset "
+         "default "
+         "&& ./build/default/make_sample_log --if-missing && ./build/default/tezconv\n"
+         "# set up, build and run every test\n" +
+         testCommand + "\n```\n";
+}
+
 TEST(DocsExamples, Readme) {
   CheckExamples("README.md", {{"session", [] { return Fenced(Session()); }},
+                              {"quick-start", QuickStart},
                               {"index-example-commands", IndexExampleCommands}});
 }
 
@@ -477,7 +504,7 @@ TEST(DocsExamples, IndexExample) {
             "tezconv: logs/vemo04_20140302140000.txt: its size is 0 bytes, less than one sample "
             "(48 bytes)\n");
   const std::map<std::string, std::string> made = FilesIn(run.dir.path / kIndexDirectory);
-  ASSERT_EQ(made.size(), 5U);
+  ASSERT_EQ(made.size(), 10U);
   const bool update = std::getenv("TEZCONV_UPDATE_DOCS") != nullptr;
   if (update) {
     std::filesystem::remove_all(Source(kIndexDirectory));

@@ -4,8 +4,9 @@ ncdump (netcdf-bin), netCDF4-python, xarray, h5py and h5dump (hdf5-tools). For l
 (complete, short with --partial, counts above 4,095, every count 0-65,535, --raw, --rate with and
 without a start time, one channel and all 24, each --compression) each reader must find every
 value equal to the expected float or count, and the types, attributes, chunks and filters that
-the program promises; xarray's decoded time is datetime64 from the start time, and the files of a
-call concatenate into one dataset.
+the program promises; the decoded time is the instant of the start time plus the sample's seconds
+in the proleptic Gregorian calendar (numpy's, and so Parquet's), years 0001 and 1582 among them,
+and the files of a call concatenate into one dataset.
 
 Usage: netcdf_readers_check.py TEZCONV
 Exits 77 (skipped) when a reader is missing, unless CI is "true": then it fails."""
@@ -99,7 +100,7 @@ def expected_variables(call, log):
         times = np.arange(samples, dtype=np.float64) / float(call.rate)
         if log.start:
             attributes = {"units": "seconds since " + log.start.replace("T", " "),
-                          "standard_name": "time", "calendar": "standard"}
+                          "standard_name": "time", "calendar": "proleptic_gregorian"}
         else:
             attributes = {"units": "s", "long_name": "time since the log's start"}
         variables.append(("time", np.dtype("float64"), times, attributes))
@@ -168,6 +169,11 @@ def check_netcdf4(call, log, path, version):
                 fail(f"{path}: {name}'s filters {filters} for --compression {call.compression}")
             if variable.chunking() != [log.counts.shape[0]]:
                 fail(f"{path}: {name}'s chunks {variable.chunking()}")
+        if call.rate is not None and log.start:
+            time = dataset.variables["time"]
+            dates = netCDF4.num2date(time[:], time.units, time.calendar,
+                                     only_use_cftime_datetimes=True)
+            check_early_times(call, log, path, list(dates), "netCDF4")
         got_globals = {a: dataset.getncattr(a) for a in dataset.ncattrs()}
         want = expected_globals(call, log, version)
         if list(got_globals) != list(want) or \
@@ -178,7 +184,9 @@ def check_netcdf4(call, log, path, version):
 def check_xarray(call, log, path):
     import xarray
     np = log.np
-    with xarray.open_dataset(path) as dataset:
+    # Before pandas' range xarray decodes to cftime's dates, with a warning unless asked to.
+    early = log.start is not None and log.start < "1678"
+    with xarray.open_dataset(path, use_cftime=True if early else None) as dataset:
         expected = expected_variables(call, log)
         for name, dtype, values, attributes in expected:
             if name == "time":
@@ -189,7 +197,7 @@ def check_xarray(call, log, path):
         if call.rate is not None:
             time = dataset["time"].values
             seconds = np.arange(log.counts.shape[0], dtype=np.float64) / float(call.rate)
-            if log.start:
+            if log.start and not early:
                 # Decoded from the start time: within a microsecond of start + sample / rate
                 # (pandas truncates to whole nanoseconds).
                 start = np.datetime64(log.start, "ns")
@@ -197,8 +205,27 @@ def check_xarray(call, log, path):
                 if time.dtype != np.dtype("datetime64[ns]") or time[0] != start or \
                         np.abs((time - wanted).astype(np.int64)).max() > 1000:
                     fail(f"{path}: xarray decodes time as {time.dtype} {time[:3]}")
+            elif early:
+                check_early_times(call, log, path, list(time), "xarray")
             elif not same_values(np, time, seconds):
                 fail(f"{path}: xarray reads an undated time as {time.dtype} {time[:3]}")
+
+
+def check_early_times(call, log, path, dates, reader):
+    """Dates decoded by `reader` for a start before 1678, where pandas has no nanoseconds: each
+    the proleptic Gregorian instant of numpy's datetime64, start + sample / rate, to the
+    microsecond."""
+    np = log.np
+    start = np.datetime64(log.start, "us")
+    for sample in (0, 1, 999, log.counts.shape[0] - 1):
+        microseconds = round(sample * 1e6 / float(call.rate))
+        wanted = str(start + np.timedelta64(microseconds, "us"))
+        date = dates[sample]
+        if type(date).__name__ != "DatetimeProlepticGregorian":
+            fail(f"{path}: {reader} decodes {log.start} + sample {sample} as {date!r}")
+        got = date.strftime("%Y-%m-%dT%H:%M:%S") + f".{date.microsecond:06d}"
+        if got != wanted:
+            fail(f"{path}: {reader} decodes sample {sample} as {got}, not {wanted}")
 
 
 def check_h5py(call, log, path, version):
@@ -358,6 +385,15 @@ def main():
                     rng.integers(0, 4096, size=(1000, VALUES), dtype=np.uint16), extra_bytes=25)
         undated = Log(logs, "vemo04_logbook.txt",
                       rng.integers(0, 4096, size=(SAMPLES, VALUES), dtype=np.uint16))
+        year_one = Log(logs, "vemo05_00010101000000.txt",
+                       rng.integers(0, 4096, size=(SAMPLES, VALUES), dtype=np.uint16))
+        # A day of the Gregorian calendar that the Julian one, before 1582-10-15, had not.
+        gregorian = Log(logs, "vemo06_15821010123456.txt",
+                        rng.integers(0, 4096, size=(SAMPLES, VALUES), dtype=np.uint16))
+        # A whole log's samples and a few bytes more: not complete, whatever --partial read.
+        longer = Log(logs, "vemo07_20140302111951.txt",
+                     rng.integers(0, 4096, size=(SAMPLES, VALUES), dtype=np.uint16),
+                     extra_bytes=48)
         calls = [
             Call("complete logs, all channels, the default compression",
                  [twelve_bit, above, every], given_compression=False),
@@ -365,6 +401,10 @@ def main():
             Call("--raw counts", [above, every], raw=True),
             Call("--rate with a start time and without", [twelve_bit, undated], rate="1000"),
             Call("--rate, logs of one module an hour apart", [twelve_bit, above], rate="1000"),
+            Call("--rate, starts in the years 0001 and 1582", [year_one, gregorian], rate="1000"),
+            Call("--raw --rate 3, a start in the year 0001", [year_one], raw=True, rate="3",
+                 compression="none"),
+            Call("a log longer than whole with --partial", [longer], partial=True),
             Call("--rate of a fraction, one channel of the second module", [every, above],
                  rate="3", module="1", channels="5"),
             Call("--compression none", [every, twelve_bit], compression="none"),

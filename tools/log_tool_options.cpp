@@ -51,6 +51,8 @@ bool ParseFault(const std::string& text, SignalFault::Kind kind, SignalFault& fa
              ParseNumber(rest[0], 0, kMaxLogSamples - 1, fault.sample) &&
              (rest.size() == 1 ||
               ParseNumber(rest[1], std::uint16_t{0}, std::uint16_t{65535}, fault.count));
+    case SignalFault::Kind::kLive:
+      return rest.empty();
     case SignalFault::Kind::kOver:
       fault.count = kOverCount;
       return rest.empty() || (rest.size() == 1 && ParseNumber(rest[0], std::uint16_t{4096},
@@ -71,6 +73,7 @@ constexpr FaultOption kFaultOptions[] = {
     {"--spike", SignalFault::Kind::kSpike,
      "M:C:SAMPLE or M:C:SAMPLE:COUNT (M 0-1, C 0-11, SAMPLE 0-999999, COUNT 0-65535)"},
     {"--over", SignalFault::Kind::kOver, "M:C or M:C:COUNT (M 0-1, C 0-11, COUNT 4096-65535)"},
+    {"--live", SignalFault::Kind::kLive, "M:C (M 0-1, C 0-11)"},
 };
 
 const FaultOption* FaultOptionNamed(const std::string& arg) {
@@ -178,5 +181,7 @@ std::string LogToolUsage() {
          "  --stuck M:C:COUNT           every sample COUNT (0-65535): a stuck channel\n"
          "  --spike M:C:SAMPLE[:COUNT]  sample SAMPLE alone at COUNT (default 4095)\n"
          "  --over M:C[:COUNT]          every 1,000th sample from 0 at COUNT, 4096-65535\n"
-         "                              (default 5000): counts above 12 bits\n";
+         "                              (default 5000): counts above 12 bits\n"
+         "  --live M:C                  the sine of period 1,000 of module 0's channel 0:\n"
+         "                              a channel unused in other logs in use in this one\n";
 }

@@ -58,6 +58,7 @@ TEST(LogToolOptions, BadArgumentsAreNamed) {
       {{"--dead", "0:12"}, "--dead takes M:C (M 0-1, C 0-11), not '0:12'"},
       {{"--dead", "0:3:0"}, "--dead takes M:C (M 0-1, C 0-11), not '0:3:0'"},
       {{"--dead"}, "--dead needs a value"},
+      {{"--live", "0:6:1"}, "--live takes M:C (M 0-1, C 0-11), not '0:6:1'"},
       {{"--stuck", "0:3"}, "--stuck takes M:C:COUNT (M 0-1, C 0-11, COUNT 0-65535), not '0:3'"},
       {{"--stuck", "0:3:65536"},
        "--stuck takes M:C:COUNT (M 0-1, C 0-11, COUNT 0-65535), not '0:3:65536'"},
@@ -86,9 +87,10 @@ TEST(LogToolOptions, BadArgumentsAreNamed) {
 TEST(LogToolOptions, FaultsInTheirOrder) {
   using Kind = SignalFault::Kind;
   LogToolOptions options;
-  ASSERT_EQ(ParseLogToolOptions({"--dead", "1:2", "--stuck", "0:11:4095", "--spike", "0:3:59999",
-                                 "--spike", "1:0:0:0", "--over", "1:9", "--over", "0:0:65535"},
-                                options),
+  ASSERT_EQ(ParseLogToolOptions(
+                {"--dead", "1:2", "--stuck", "0:11:4095", "--spike", "0:3:59999", "--spike",
+                 "1:0:0:0", "--over", "1:9", "--over", "0:0:65535", "--live", "0:6"},
+                options),
             "");
   struct Expected {
     Kind kind;
@@ -98,7 +100,8 @@ TEST(LogToolOptions, FaultsInTheirOrder) {
   };
   const Expected expected[] = {{Kind::kStuck, 14, 0, 0},       {Kind::kStuck, 11, 4095, 0},
                                {Kind::kSpike, 3, 4095, 59999}, {Kind::kSpike, 12, 0, 0},
-                               {Kind::kOver, 21, 5000, 0},     {Kind::kOver, 0, 65535, 0}};
+                               {Kind::kOver, 21, 5000, 0},     {Kind::kOver, 0, 65535, 0},
+                               {Kind::kLive, 6, 0, 0}};
   ASSERT_EQ(options.faults.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     EXPECT_EQ(options.faults[i].kind, expected[i].kind) << i;

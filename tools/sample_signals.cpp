@@ -143,6 +143,9 @@ std::string SampleLogBytes(int samples, std::uint64_t seed, std::span<const Sign
             fault.value == v && (fault.kind == SignalFault::Kind::kStuck ||
                                  (fault.kind == SignalFault::Kind::kSpike && fault.sample == j) ||
                                  (fault.kind == SignalFault::Kind::kOver && j % kOverEvery == 0));
+        if (fault.value == v && fault.kind == SignalFault::Kind::kLive) {
+          count = SignalCount(0, j, seed);
+        }
         count = hit ? fault.count : count;
       }
       log += static_cast<char>(count & 0xFF);

@@ -24,6 +24,7 @@ struct SignalFault {
     kStuck,  // every sample holds `count` (0: a dead channel)
     kSpike,  // sample `sample` alone holds `count`
     kOver,   // every 1,000th sample from 0 holds `count`, above 4,095
+    kLive,   // the sine of period 1,000 of module 0's channel 0: an unused channel in use
   };
   Kind kind = Kind::kStuck;
   int value = 0;  // 12 x module position + channel, 0-23

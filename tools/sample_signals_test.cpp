@@ -109,6 +109,7 @@ TEST(SampleSignals, FaultsChangeTheirChannelOnlyAndTheLastWins) {
       {Kind::kStuck, 4, 3000, 0},       // module 0 ch 4 stuck
       {Kind::kOver, 21, 5000, 0},       // module 1 ch 9 above 12 bits every 1,000th sample
       {Kind::kSpike, 1, 4095, 0},       // module 0 ch 1 at its first sample
+      {Kind::kLive, 6, 0, 0},           // module 0 ch 6, constant, takes ch 0's sine
   };
   const std::string plain = SampleLogBytes(3001, kSeed);
   const std::string faulty = SampleLogBytes(3001, kSeed, faults);
@@ -124,6 +125,8 @@ TEST(SampleSignals, FaultsChangeTheirChannelOnlyAndTheLastWins) {
         expected = 5000;
       } else if (v == 1 && j == 0) {
         expected = 4095;
+      } else if (v == 6) {
+        expected = CountInBytes(plain, j, 0);
       }
       ASSERT_EQ(CountInBytes(faulty, j, v), expected) << j << " " << v;
     }

@@ -1,6 +1,24 @@
 #include "formats/netcdf/netcdf_file.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <string_view>
+
 namespace {
+
+// The most bytes that HDF5 adds to a file for its metadata beyond the end it has given the file:
+// by measure, the most that a step of a log's file adds is under half of it.
+constexpr std::uint64_t kMetadataRoom = 64 << 10;
 
 // The description's faults, found before libnetcdf is called.
 std::string DatasetProblem(const NetcdfDataset& dataset) {
@@ -39,19 +57,6 @@ int PutAttribute(const NetcdfLibrary& library, int file, int variable,
                                     &std::get<double>(attribute.value));
 }
 
-int PutValues(const NetcdfLibrary& library, int file, int variable, const NetcdfValues& values) {
-  switch (values.index()) {
-    case 0:
-      return library.putInts(file, variable, std::get<0>(values).data());
-    case 1:
-      return library.putDoubles(file, variable, std::get<1>(values).data());
-    case 2:
-      return library.putFloats(file, variable, std::get<2>(values).data());
-    default:
-      return library.putUnsignedShorts(file, variable, std::get<3>(values).data());
-  }
-}
-
 // Defines the variable `index` of `dataset` over `dimension` in `file` and sets `id` to it.
 // Returns libnetcdf's status.
 int DefineVariable(const NetcdfLibrary& library, int file, const NetcdfDataset& dataset,
@@ -69,11 +74,6 @@ int DefineVariable(const NetcdfLibrary& library, int file, const NetcdfDataset& 
   if (status == NC_NOERR) {
     status = library.defineFill(file, id, NC_NOFILL, nullptr);
   }
-  // A chunk cache of one byte holds no chunk: each is filtered and written as it is put, rather
-  // than all of them held until the close.
-  if (status == NC_NOERR) {
-    status = library.setChunkCache(file, id, 1, 1, 1.0F);
-  }
   if (status == NC_NOERR && dataset.compression.level > 0) {
     status = library.defineDeflate(file, id, 1, 1, dataset.compression.level);
   }
@@ -83,14 +83,13 @@ int DefineVariable(const NetcdfLibrary& library, int file, const NetcdfDataset& 
   return status;
 }
 
-// Defines the whole file and writes its values into the open `file`. Returns libnetcdf's status
-// and, on a failure, what it was doing.
-int WriteContents(const NetcdfLibrary& library, int file, const NetcdfDataset& dataset,
-                  std::string& doing) {
-  doing = "cannot define the NetCDF file";
+// Defines the whole file in the open `file`, setting `ids` to its variables. Returns libnetcdf's
+// status.
+int DefineContents(const NetcdfLibrary& library, int file, const NetcdfDataset& dataset,
+                   std::vector<int>& ids) {
   int dimension = 0;
   int status = library.defineDimension(file, dataset.dimension.c_str(), dataset.length, &dimension);
-  std::vector<int> ids(dataset.variables.size());
+  ids.assign(dataset.variables.size(), 0);
   for (std::size_t i = 0; status == NC_NOERR && i < ids.size(); ++i) {
     status = DefineVariable(library, file, dataset, i, dimension, ids[i]);
   }
@@ -100,47 +99,298 @@ int WriteContents(const NetcdfLibrary& library, int file, const NetcdfDataset& d
   if (status == NC_NOERR) {
     status = library.endDefinitions(file);
   }
-  if (status != NC_NOERR) {
-    return status;
-  }
-  doing = "cannot write the NetCDF file";
-  for (std::size_t i = 0; status == NC_NOERR && i < ids.size(); ++i) {
-    status = PutValues(library, file, ids[i], dataset.variables[i].values);
-  }
   return status;
+}
+
+herr_t NoteSystemMessage(unsigned, const H5E_error2_t* error, void* data) {
+  auto& message = *static_cast<std::string*>(data);
+  if (!message.empty() || error->desc == nullptr) {
+    return 0;
+  }
+  // HDF5's file drivers put the failed call's errno and its text into the description.
+  const std::string_view description = error->desc;
+  constexpr std::string_view kStart = "error message = '";
+  const std::size_t start = description.find(kStart);
+  if (start != std::string_view::npos) {
+    const std::size_t from = start + kStart.size();
+    message = description.substr(from, description.find('\'', from) - from);
+  }
+  return 0;
+}
+
+// Why the libnetcdf or HDF5 call that just failed with `status` (NC_NOERR for HDF5's) and left
+// `error` in errno failed: the system's words where the failure was the system's, else
+// libnetcdf's.
+std::string Why(const NetcdfLibrary& library, int status, int error) {
+  std::string message;
+  library.walkHdf5Errors(H5E_DEFAULT, H5E_WALK_UPWARD, NoteSystemMessage, &message);
+  if (!message.empty()) {
+    return message;
+  }
+  constexpr int kSystemFaults[] = {ENOSPC, EFBIG, EMFILE, ENFILE, EDQUOT, EIO, EROFS};
+  if (std::find(std::begin(kSystemFaults), std::end(kSystemFaults), error) !=
+      std::end(kSystemFaults)) {
+    return std::strerror(error);
+  }
+  return status != NC_NOERR ? library.errorText(status) : "HDF5 failed";
+}
+
+// The files HDF5 has open, ascending.
+std::vector<hid_t> OpenHdf5Files(const NetcdfLibrary& library) {
+  const ssize_t count = library.countHdf5Objects(H5F_OBJ_ALL, H5F_OBJ_FILE);
+  std::vector<hid_t> files(static_cast<std::size_t>(std::max<ssize_t>(count, 0)));
+  const ssize_t listed =
+      library.listHdf5Objects(H5F_OBJ_ALL, H5F_OBJ_FILE, files.size(), files.data());
+  files.resize(static_cast<std::size_t>(std::max<ssize_t>(listed, 0)));
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The one file in `after` that is not in `before`, or a negative id when there is not one.
+hid_t NewHdf5File(const std::vector<hid_t>& before, const std::vector<hid_t>& after) {
+  std::vector<hid_t> added;
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                      std::back_inserter(added));
+  return added.size() == 1 ? added[0] : -1;
+}
+
+std::uint64_t LittleEndian(const unsigned char* bytes, std::size_t size) {
+  std::uint64_t value = 0;
+  for (std::size_t i = size; i > 0; --i) {
+    value = value << 8 | bytes[i - 1];
+  }
+  return value;
+}
+
+// The end of the file that the HDF5 superblock at the start of `bytes` gives, or 0 when the bytes
+// are no superblock.
+std::uint64_t SuperblockEnd(const unsigned char* bytes, std::size_t size) {
+  constexpr unsigned char kSignature[] = {0x89, 'H', 'D', 'F', '\r', '\n', 0x1a, '\n'};
+  if (size < 16 || !std::equal(std::begin(kSignature), std::end(kSignature), bytes)) {
+    return 0;
+  }
+  const unsigned version = bytes[8];
+  // Versions 0 and 1: the sizes at 13, the base address at 24 (28), then the free space's, the
+  // end's. Versions 2 and 3: the sizes at 9, the base address at 12, the extension's, the end's.
+  const std::size_t offsets = version < 2 ? bytes[13] : bytes[9];
+  const std::size_t base = version == 0 ? 24 : version == 1 ? 28 : 12;
+  if (version > 3 || offsets == 0 || offsets > 8 || base + 3 * offsets > size) {
+    return 0;
+  }
+  return LittleEndian(bytes + base, offsets) + LittleEndian(bytes + base + 2 * offsets, offsets);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// HDF5's descriptor of its open `file`, -1 when there is none.
+int Hdf5Descriptor(const NetcdfLibrary& library, hid_t file) {
+  void* handle = nullptr;
+  // The default driver's handle is its descriptor.
+  if (file < 0 || library.hdf5FileHandle(file, H5P_DEFAULT, &handle) < 0 || handle == nullptr) {
+    return -1;
+  }
+  return *static_cast<const int*>(handle);
+}
+
+// Checks that the file at `path` is the very file `made` and whole: as long as its superblock
+// says. Returns false with a reason.
+bool CheckWholeFile(const std::string& path, const struct stat& made, std::string& reason) {
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (file < 0) {
+    reason = std::string("cannot read the NetCDF file back: ") + std::strerror(errno);
+    return false;
+  }
+  struct stat read {};
+  unsigned char start[64] = {};
+  const bool stated = fstat(file, &read) == 0;
+  const ssize_t got = pread(file, start, sizeof start, 0);
+  const int error = errno;
+  close(file);
+  if (!stated || got < 0) {
+    reason = std::string("cannot read the NetCDF file back: ") + std::strerror(error);
+    return false;
+  }
+  if (!SameFile(read, made)) {
+    reason = "the NetCDF file written is not the output made for it";
+    return false;
+  }
+  const std::uint64_t end = SuperblockEnd(start, static_cast<std::size_t>(got));
+  if (read.st_size <= 0 || end != static_cast<std::uint64_t>(read.st_size)) {
+    reason = "the NetCDF file is " + std::to_string(read.st_size) + " bytes, not the " +
+             std::to_string(end) + " of its HDF5 superblock";
+    return false;
+  }
+  return true;
+}
+
+std::size_t ValueSize(const NetcdfValues& values) {
+  return std::visit([](const auto& v) { return sizeof(v[0]); }, values);
+}
+
+// Returns the chunk of `values` as HDF5 would store it with `level`, in `buffers` or in the
+// values themselves, and sets `skipped` to the filters left out (HDF5's filter mask). Returns an
+// empty chunk when zlib has no memory. May throw std::bad_alloc.
+std::span<const unsigned char> PackChunk(const NetcdfValues& values, int level,
+                                         NetcdfChunkBuffers& buffers, std::uint32_t& skipped) {
+  skipped = 0;
+  const std::size_t size = ValueSize(values);
+  const auto bytes = std::visit([](const auto& v) { return std::as_bytes(v); }, values);
+  const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (level == 0) {
+    return {raw, bytes.size()};
+  }
+  // HDF5's shuffle: byte j of every value, for each j in turn.
+  const std::size_t count = bytes.size() / size;
+  buffers.shuffled.resize(bytes.size());
+  for (std::size_t j = 0; j < size; ++j) {
+    unsigned char* to = buffers.shuffled.data() + j * count;
+    for (std::size_t i = 0; i < count; ++i) {
+      to[i] = raw[i * size + j];
+    }
+  }
+  // HDF5's deflate filter: one zlib stream by compress2, however large it comes out.
+  uLongf length = compressBound(static_cast<uLong>(bytes.size()));
+  buffers.deflated.resize(length);
+  if (compress2(buffers.deflated.data(), &length, buffers.shuffled.data(),
+                static_cast<uLong>(bytes.size()), level) != Z_OK) {
+    return {};
+  }
+  return {buffers.deflated.data(), length};
+}
+
+// Makes room for `more` bytes past the end HDF5 has given the file so far, and for the metadata
+// still to come, in the file `descriptor`: within the file size limit, their blocks taken on the
+// disk now. Returns 0, or the error (EFBIG, ENOSPC...) that HDF5 would meet writing them: a
+// failed write to the file is one libnetcdf does not survive, for its abort flushes the file again
+// and, that failing too, reports on the HDF5 file that the failed close freed.
+int MakeRoom(const NetcdfLibrary& library, hid_t hdf5, int descriptor, std::uint64_t more) {
+  hsize_t size = 0;
+  if (library.hdf5FileSize(hdf5, &size) < 0) {
+    return EIO;
+  }
+  const std::uint64_t end = size + more + kMetadataRoom;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      end > limit.rlim_cur) {
+    return EFBIG;
+  }
+  // Blocks taken already are kept; a file system that cannot take them ahead is written as it is.
+  int taken = 0;
+  do {
+    taken = fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(end));
+  } while (taken != 0 && errno == EINTR);
+  if (taken != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+    return errno;
+  }
+  return 0;
 }
 
 }  // namespace
 
-bool WriteNetcdfFile(const NetcdfLibrary& library, const NetcdfDataset& dataset,
-                     const std::string& path, std::mutex& lock, std::string& reason) {
+bool WriteNetcdfFile(const NetcdfLibrary& library, const NetcdfDataset& dataset, int descriptor,
+                     std::mutex& lock, const NetcdfFill& fill, NetcdfChunkBuffers& buffers,
+                     std::string& reason) {
   reason = DatasetProblem(dataset);
   if (!reason.empty()) {
     return false;
   }
-  const std::lock_guard<std::mutex> held(lock);
+  struct stat made {};
+  if (fstat(descriptor, &made) != 0 || !S_ISREG(made.st_mode)) {
+    reason = "cannot create the NetCDF file: its output is not a regular file";
+    return false;
+  }
+  // libnetcdf opens a path: this one is the very file of the descriptor, whatever its name.
+  const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
+  std::unique_lock<std::mutex> held(lock);
   // HDF5 prints its error stack on standard error unless told not to, and it is told for each
   // thread apart; the failure reaches the caller as a reason.
   library.setHdf5ErrorHandler(H5E_DEFAULT, nullptr, nullptr);
+  // No other thread opens a file in between: the one file more is the one made here.
+  const std::vector<hid_t> before = OpenHdf5Files(library);
   int file = 0;
+  errno = 0;
   int status = library.create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &file);
   if (status != NC_NOERR) {
-    reason = std::string("cannot create the NetCDF file: ") + library.errorText(status);
+    reason = "cannot create the NetCDF file: " + Why(library, status, errno);
     return false;
   }
-  std::string doing;
-  status = WriteContents(library, file, dataset, doing);
-  if (status != NC_NOERR) {
-    // Its own failure, if any, adds nothing to the first.
+  const hid_t hdf5 = NewHdf5File(before, OpenHdf5Files(library));
+  struct stat written {};
+  const int written_to = Hdf5Descriptor(library, hdf5);
+  if (written_to < 0 || fstat(written_to, &written) != 0 || !SameFile(written, made)) {
+    reason = "the NetCDF file opened is not the output made for it";
     library.abort(file);
-    reason = doing + ": " + library.errorText(status);
+    return false;
+  }
+  int room = MakeRoom(library, hdf5, descriptor, 0);
+  if (room != 0) {
+    reason = std::string("cannot define the NetCDF file: ") + std::strerror(room);
+    library.abort(file);
+    return false;
+  }
+  std::vector<int> ids;
+  errno = 0;
+  status = DefineContents(library, file, dataset, ids);
+  if (status != NC_NOERR) {
+    reason = "cannot define the NetCDF file: " + Why(library, status, errno);
+    library.abort(file);
+    return false;
+  }
+  room = MakeRoom(library, hdf5, descriptor, 0);
+  for (std::size_t i = 0; room == 0 && i < dataset.variables.size(); ++i) {
+    const NetcdfVariable& variable = dataset.variables[i];
+    held.unlock();
+    std::uint32_t skipped = 0;
+    std::span<const unsigned char> chunk;
+    try {
+      if (fill) {
+        fill(i);
+      }
+      chunk = PackChunk(variable.values, dataset.compression.level, buffers, skipped);
+    } catch (const std::bad_alloc&) {
+    }
+    held.lock();
+    if (chunk.empty()) {
+      reason = "no memory to deflate the NetCDF variable " + variable.name;
+      library.abort(file);
+      return false;
+    }
+    room = MakeRoom(library, hdf5, descriptor, chunk.size());
+    if (room != 0) {
+      break;
+    }
+    const hsize_t origin[1] = {0};
+    errno = 0;
+    const hid_t set = library.openHdf5Dataset(hdf5, variable.name.c_str(), H5P_DEFAULT);
+    const bool put = set >= 0 && library.writeHdf5Chunk(set, H5P_DEFAULT, skipped, origin,
+                                                        chunk.size(), chunk.data()) >= 0;
+    const int error = errno;
+    if (!put) {
+      reason = "cannot write the NetCDF file: " + Why(library, NC_NOERR, error);
+    }
+    if (set >= 0) {
+      library.closeHdf5Dataset(set);
+    }
+    if (!put) {
+      library.abort(file);
+      return false;
+    }
+  }
+  room = room != 0 ? room : MakeRoom(library, hdf5, descriptor, 0);
+  if (room != 0) {
+    reason = std::string("cannot write the NetCDF file: ") + std::strerror(room);
+    library.abort(file);
     return false;
   }
   // The metadata is written out here.
+  errno = 0;
   status = library.close(file);
   if (status != NC_NOERR) {
-    reason = std::string("cannot write the NetCDF file: ") + library.errorText(status);
+    reason = "cannot write the NetCDF file: " + Why(library, status, errno);
     return false;
   }
-  return true;
+  held.unlock();
+  return CheckWholeFile(path, made, reason);
 }

@@ -1,13 +1,15 @@
-// A NetCDF-4 file (the HDF5 format) of one dimension and variables over it, written through
-// libnetcdf from a plain description of its contents.
+// A NetCDF-4 file (the HDF5 format) of one dimension and variables over it, defined through
+// libnetcdf from a plain description of its contents, each variable one chunk that the caller's
+// thread shuffles and deflates itself, as HDF5's filters would, and puts into the file as it is.
 //
 // Neither libnetcdf nor the HDF5 library beneath it may be called from two threads at once: every
 // call into them here is made while holding the lock that the caller passes in, which all the
-// writers of a process must share.
+// writers of a process must share; the compression is done without it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -48,9 +50,25 @@ struct NetcdfDataset {
   NetcdfCompression compression;
 };
 
-// Writes `dataset` through `library` as the NetCDF-4 file at `path`, replacing what the path held,
-// each variable one chunk of the whole dimension and without a fill value. Returns false with a
-// reason when the description is not one (a variable of another length, a level outside 0-9) or
-// libnetcdf fails (the disk full...); what is left at `path` then is for the caller to remove.
-bool WriteNetcdfFile(const NetcdfLibrary& library, const NetcdfDataset& dataset,
-                     const std::string& path, std::mutex& lock, std::string& reason);
+// A writer's memory for one chunk at a time, kept from file to file.
+struct NetcdfChunkBuffers {
+  std::vector<unsigned char> shuffled;
+  std::vector<unsigned char> deflated;
+};
+
+// Called with a variable's index just before its values are read, so that the variables of a
+// dataset may share one buffer; empty when every variable has its own.
+using NetcdfFill = std::function<void(std::size_t variable)>;
+
+// Writes `dataset` through `library` as the NetCDF-4 file open as the regular file `descriptor`
+// (reopened through /proc/self/fd, never by a name, so no other file can be written instead; the
+// file must have a name, which HDF5 resolves), replacing what it held, each variable one chunk of
+// the whole dimension and without a fill value. Returns true once the file is whole: closed by
+// libnetcdf, the file libnetcdf wrote the very one of `descriptor`, its size the end its
+// superblock gives. Returns false with a reason when the description is not one (a variable of
+// another length, a level outside 0-9) or a step fails (the system's words, "No space left on
+// device", where the system failed); what the file holds then is for the caller to throw away.
+// It opens one descriptor more at a time, of the same file.
+bool WriteNetcdfFile(const NetcdfLibrary& library, const NetcdfDataset& dataset, int descriptor,
+                     std::mutex& lock, const NetcdfFill& fill, NetcdfChunkBuffers& buffers,
+                     std::string& reason);

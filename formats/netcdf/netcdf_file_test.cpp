@@ -1,10 +1,14 @@
 #include "formats/netcdf/netcdf_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netcdf.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <limits>
+#include <new>
 #include <thread>
 
 #include "formats/netcdf/netcdf_read_back.h"
@@ -43,10 +47,10 @@ TEST(NetcdfLibrary, LoadsTheFunctionsOfTheLibraryByItsSoname) {
   ASSERT_EQ(LoadNetcdfLibrary(library), "");
   // The test program links libnetcdf itself: the loaded functions are the very same.
   EXPECT_EQ(library.create, &nc_create);
-  EXPECT_EQ(library.putUnsignedShorts, &nc_put_var_ushort);
+  EXPECT_EQ(library.defineDeflate, &nc_def_var_deflate);
+  EXPECT_NE(library.writeHdf5Chunk, nullptr);
   EXPECT_EQ(library.errorText, &nc_strerror);
   EXPECT_NE(library.setHdf5ErrorHandler, nullptr);
-  EXPECT_STRNE(NetcdfLibraryName(), "");
 }
 
 TEST(NetcdfFile, HoldsTheDescribedVariablesTypesAttributesAndValues) {
@@ -57,7 +61,7 @@ TEST(NetcdfFile, HoldsTheDescribedVariablesTypesAttributesAndValues) {
     SmallDataset small(level);
     std::mutex lock;
     std::string reason;
-    ASSERT_TRUE(WriteNetcdfFile(LoadedNetcdf(), small.dataset, path, lock, reason)) << reason;
+    ASSERT_TRUE(WriteNetcdfAt(small.dataset, path, lock, reason)) << reason;
 
     const ReadFile read = ReadNetcdf(path);
     ASSERT_TRUE(read.opened) << read.error;
@@ -107,56 +111,105 @@ TEST(NetcdfFile, ReplacesWhatThePathHeld) {
   SmallDataset small(1);
   std::mutex lock;
   std::string reason;
-  ASSERT_TRUE(WriteNetcdfFile(LoadedNetcdf(), small.dataset, path.string(), lock, reason))
-      << reason;
+  ASSERT_TRUE(WriteNetcdfAt(small.dataset, path.string(), lock, reason)) << reason;
   const ReadFile read = ReadNetcdf(path.string());
   ASSERT_TRUE(read.opened) << read.error;
   EXPECT_EQ(read.variables.size(), 4U);
   EXPECT_LT(std::filesystem::file_size(path), 100000U);
 }
 
-TEST(NetcdfFile, RefusesWhatIsNoDatasetAndTellsLibnetcdfsFailures) {
+TEST(NetcdfFile, WritesTheDescriptorsFileWhateverItsNameNowLeadsTo) {
+  const ScratchDirectory scratch;
+  const std::filesystem::path made = scratch.path / "x.nc";
+  const std::filesystem::path moved = scratch.path / "moved.nc";
+  const std::filesystem::path victim = scratch.path / "victim";
+  WriteBytes(victim, "not for HDF5");
+  const int file = open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  ASSERT_GE(file, 0);
+  // The name swapped for a link elsewhere between the file's making and its writing.
+  std::filesystem::rename(made, moved);
+  std::filesystem::create_symlink(victim, made);
+  SmallDataset small(1);
+  std::mutex lock;
+  std::string reason;
+  NetcdfChunkBuffers buffers;
+  EXPECT_TRUE(WriteNetcdfFile(LoadedNetcdf(), small.dataset, file, lock, {}, buffers, reason))
+      << reason;
+  close(file);
+  EXPECT_EQ(ReadBytes(victim), "not for HDF5");
+  const ReadFile read = ReadNetcdf(moved.string());
+  ASSERT_TRUE(read.opened) << read.error;
+  EXPECT_EQ(read.variables.size(), 4U);
+}
+
+TEST(NetcdfFile, RefusesWhatIsNoDatasetAndTellsEveryStepsFailure) {
   const ScratchDirectory scratch;
   const std::string path = (scratch.path / "x.nc").string();
   struct Case {
     const char* what;
     void (*spoil)(SmallDataset&);
-    std::string path;
-    const char*
-        reason;    // how the reason begins: libnetcdf has its own words for a missing directory
-    bool refused;  // before libnetcdf is called
+    bool fillThrows;     // no memory for a variable's values
+    bool intoDirectory;  // the descriptor given is the directory's
+    bool noDescriptor;   // none left for HDF5 to open the file with
+    const char* reason;  // how the reason begins
   };
   const Case cases[] = {
       {"a variable of another length",
        [](SmallDataset& small) {
          small.dataset.variables[2].values = std::span<const float>(small.floats).first(3);
        },
-       path, "the NetCDF variable module1_ch0 has 3 values for a dimension of 4", true},
-      {"no length", [](SmallDataset& small) { small.dataset.length = 0; }, path,
-       "a NetCDF dimension of no length", true},
-      {"a level too high", [](SmallDataset& small) { small.dataset.compression.level = 10; }, path,
-       "a deflate level outside 0-9", true},
+       false, false, false, "the NetCDF variable module1_ch0 has 3 values for a dimension of 4"},
+      {"no length", [](SmallDataset& small) { small.dataset.length = 0; }, false, false, false,
+       "a NetCDF dimension of no length"},
+      {"a level too high", [](SmallDataset& small) { small.dataset.compression.level = 10; }, false,
+       false, false, "a deflate level outside 0-9"},
       {"two variables of one name",
-       [](SmallDataset& small) { small.dataset.variables[3].name = "time"; }, path,
-       "cannot define the NetCDF file: NetCDF: String match to name in use", false},
-      {"a directory that is not there", [](SmallDataset&) {}, path + ".d/x.nc",
-       "cannot create the NetCDF file: ", false},
+       [](SmallDataset& small) { small.dataset.variables[3].name = "time"; }, false, false, false,
+       "cannot define the NetCDF file: NetCDF: String match to name in use"},
+      {"no memory for the values", [](SmallDataset&) {}, true, false, false,
+       "no memory to deflate the NetCDF variable sample"},
+      {"a directory for a file", [](SmallDataset&) {}, false, true, false,
+       "cannot create the NetCDF file: its output is not a regular file"},
+      {"no descriptor left", [](SmallDataset&) {}, false, false, true,
+       "cannot create the NetCDF file: Too many open files"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SmallDataset small(1);
     c.spoil(small);
+    const int file = c.intoDirectory
+                         ? open(scratch.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                         : open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(file, 0);
     std::mutex lock;
     std::string reason;
-    EXPECT_FALSE(WriteNetcdfFile(LoadedNetcdf(), small.dataset, c.path, lock, reason));
+    NetcdfChunkBuffers buffers;
+    rlimit descriptors{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &descriptors), 0);
+    if (c.noDescriptor) {
+      // An open takes the lowest free number: with the limit there, the next open fails.
+      const int lowest = dup(file);
+      ASSERT_GE(lowest, 0);
+      close(lowest);
+      rlimit none = descriptors;
+      none.rlim_cur = static_cast<rlim_t>(lowest);
+      ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    }
+    EXPECT_FALSE(WriteNetcdfFile(
+        LoadedNetcdf(), small.dataset, file, lock,
+        [&c](std::size_t) {
+          if (c.fillThrows) {
+            throw std::bad_alloc();
+          }
+        },
+        buffers, reason));
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &descriptors), 0);
+    close(file);
     EXPECT_TRUE(reason.starts_with(c.reason)) << reason;
-    // The lock is free again.
+    // The lock is free again, and libnetcdf holds the file no more: the next one is made whole.
     EXPECT_TRUE(lock.try_lock());
     lock.unlock();
-    // A description refused never reaches the path; what libnetcdf leaves is the caller's.
-    if (c.refused) {
-      EXPECT_FALSE(std::filesystem::exists(path));
-    }
+    EXPECT_TRUE(WriteNetcdfAt(SmallDataset(1).dataset, path, lock, reason)) << reason;
     std::filesystem::remove(path);
   }
 }
@@ -176,8 +229,7 @@ TEST(NetcdfFile, ThreadsSharingTheLockWriteWholeFiles) {
       for (int f = 0; f < kFilesEach; ++f) {
         const std::string name = std::to_string(t) + "_" + std::to_string(f) + ".nc";
         std::string reason;
-        if (!WriteNetcdfFile(LoadedNetcdf(), small.dataset, (scratch.path / name).string(), lock,
-                             reason)) {
+        if (!WriteNetcdfAt(small.dataset, (scratch.path / name).string(), lock, reason)) {
           failures[static_cast<std::size_t>(t)] = reason;
         }
       }

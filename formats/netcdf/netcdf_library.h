@@ -18,23 +18,25 @@ struct NetcdfLibrary {
   decltype(&nc_def_var_chunking) defineChunking = nullptr;
   decltype(&nc_def_var_fill) defineFill = nullptr;
   decltype(&nc_def_var_deflate) defineDeflate = nullptr;
-  decltype(&nc_set_var_chunk_cache) setChunkCache = nullptr;
   decltype(&nc_put_att_text) putTextAttribute = nullptr;
   decltype(&nc_put_att_int) putIntAttribute = nullptr;
   decltype(&nc_put_att_double) putDoubleAttribute = nullptr;
   decltype(&nc_enddef) endDefinitions = nullptr;
-  decltype(&nc_put_var_int) putInts = nullptr;
-  decltype(&nc_put_var_double) putDoubles = nullptr;
-  decltype(&nc_put_var_float) putFloats = nullptr;
-  decltype(&nc_put_var_ushort) putUnsignedShorts = nullptr;
   decltype(&nc_abort) abort = nullptr;
   decltype(&nc_close) close = nullptr;
   decltype(&nc_strerror) errorText = nullptr;
-  decltype(&H5Eset_auto2) setHdf5ErrorHandler = nullptr;  // from HDF5, which libnetcdf loads
+  // From HDF5, which libnetcdf loads: its diagnostics, and the chunks that the writer compresses
+  // itself put into the file that libnetcdf has open.
+  decltype(&H5Eset_auto2) setHdf5ErrorHandler = nullptr;
+  decltype(&H5Ewalk2) walkHdf5Errors = nullptr;
+  decltype(&H5Fget_obj_count) countHdf5Objects = nullptr;
+  decltype(&H5Fget_obj_ids) listHdf5Objects = nullptr;
+  decltype(&H5Fget_vfd_handle) hdf5FileHandle = nullptr;
+  decltype(&H5Fget_filesize) hdf5FileSize = nullptr;
+  decltype(&H5Dopen2) openHdf5Dataset = nullptr;
+  decltype(&H5Dwrite_chunk) writeHdf5Chunk = nullptr;
+  decltype(&H5Dclose) closeHdf5Dataset = nullptr;
 };
-
-// The name libnetcdf is loaded by, its soname: "libnetcdf.so.19".
-const char* NetcdfLibraryName();
 
 // Loads libnetcdf into `library`. Returns "" when every function was found, else why not (the
 // loader's words), holding nothing. The library stays loaded until the program ends: HDF5 and curl

@@ -12,7 +12,7 @@ std::vector<NetcdfAttribute> TimeAttributes(const std::optional<LogStart>& start
   }
   return {{"units", "seconds since " + FormatLogStart(*start, ' ')},
           {"standard_name", std::string("time")},
-          {"calendar", std::string("standard")}};
+          {"calendar", std::string("proleptic_gregorian")}};
 }
 
 std::vector<NetcdfAttribute> GlobalAttributes(const NetcdfLogFacts& facts) {
@@ -37,13 +37,13 @@ std::vector<NetcdfAttribute> GlobalAttributes(const NetcdfLogFacts& facts) {
 
 }  // namespace
 
-bool PrepareNetcdfColumns(std::size_t channels, bool raw, bool timed, NetcdfColumns& columns) {
+bool PrepareNetcdfColumns(bool raw, bool timed, NetcdfColumns& columns) {
   // The standard containers report a want of memory by throwing; it goes no further than here.
   try {
     columns.sample.resize(kSampleCount);
     columns.time.resize(timed ? kSampleCount : 0);
-    columns.values.resize(raw ? 0 : channels * kSampleCount);
-    columns.counts.resize(raw ? channels * kSampleCount : 0);
+    columns.values.resize(raw ? 0 : kSampleCount);
+    columns.counts.resize(raw ? kSampleCount : 0);
   } catch (const std::bad_alloc&) {
     columns = NetcdfColumns{};
     return false;
@@ -51,9 +51,8 @@ bool PrepareNetcdfColumns(std::size_t channels, bool raw, bool timed, NetcdfColu
   return true;
 }
 
-void DescribeNetcdfLog(const std::uint8_t* log, std::span<const ChannelPick> picks,
-                       const NetcdfLogFacts& facts, NetcdfColumns& columns,
-                       NetcdfDataset& dataset) {
+void DescribeNetcdfLog(std::span<const ChannelPick> picks, const NetcdfLogFacts& facts,
+                       NetcdfColumns& columns, NetcdfDataset& dataset) {
   const auto samples = static_cast<std::size_t>(facts.samples);
   dataset.dimension = "sample";
   dataset.length = samples;
@@ -75,25 +74,14 @@ void DescribeNetcdfLog(const std::uint8_t* log, std::span<const ChannelPick> pic
                                  TimeAttributes(facts.start)});
   }
 
-  for (std::size_t k = 0; k < picks.size(); ++k) {
-    const ChannelPick& pick = picks[k];
+  for (const ChannelPick& pick : picks) {
     const std::uint32_t module =
         std::uint32_t{facts.firstModule} + static_cast<std::uint32_t>(pick.position);
-    const std::size_t offset = k * kSampleCount;
     NetcdfValues values;
     if (facts.raw) {
-      std::uint16_t* counts = columns.counts.data() + offset;
-      for (int sample = 0; sample < facts.samples; ++sample) {
-        counts[sample] = CountAt(log, ValueIndex(sample, pick.position, pick.channel));
-      }
-      values = std::span<const std::uint16_t>(counts, samples);
+      values = std::span<const std::uint16_t>(columns.counts.data(), samples);
     } else {
-      float* floats = columns.values.data() + offset;
-      for (int sample = 0; sample < facts.samples; ++sample) {
-        floats[sample] =
-            ScaleToEngineering(CountAt(log, ValueIndex(sample, pick.position, pick.channel)));
-      }
-      values = std::span<const float>(floats, samples);
+      values = std::span<const float>(columns.values.data(), samples);
     }
     dataset.variables.push_back({ChannelName(facts.names, module, pick.position, pick.channel),
                                  values,
@@ -101,4 +89,21 @@ void DescribeNetcdfLog(const std::uint8_t* log, std::span<const ChannelPick> pic
                                                     std::to_string(pick.channel)}}});
   }
   dataset.attributes = GlobalAttributes(facts);
+}
+
+void FillNetcdfVariable(const std::uint8_t* log, std::span<const ChannelPick> picks,
+                        const NetcdfLogFacts& facts, std::size_t variable, NetcdfColumns& columns) {
+  const std::size_t first = facts.rate > 0.0 ? 2 : 1;
+  if (variable < first || variable - first >= picks.size()) {
+    return;
+  }
+  const ChannelPick& pick = picks[variable - first];
+  for (int sample = 0; sample < facts.samples; ++sample) {
+    const std::uint16_t count = CountAt(log, ValueIndex(sample, pick.position, pick.channel));
+    if (facts.raw) {
+      columns.counts[static_cast<std::size_t>(sample)] = count;
+    } else {
+      columns.values[static_cast<std::size_t>(sample)] = ScaleToEngineering(count);
+    }
+  }
 }

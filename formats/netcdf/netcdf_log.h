@@ -31,21 +31,28 @@ struct NetcdfLogFacts {
 };
 
 // The values of a log's variables, kept by a worker for the whole call so that no log allocates
-// them anew.
+// them anew: the channels take their turns in one channel's room, so that a worker's memory does
+// not grow with the channels chosen.
 struct NetcdfColumns {
   std::vector<std::int32_t> sample;
   std::vector<double> time;
-  std::vector<float> values;          // kSampleCount per channel, one channel after another
+  std::vector<float> values;          // kSampleCount, the channel being written
   std::vector<std::uint16_t> counts;  // the same for --raw
 };
 
-// Makes room in `columns` for a whole log of `channels` channels. Returns false, holding nothing,
-// when there is no memory for it.
-bool PrepareNetcdfColumns(std::size_t channels, bool raw, bool timed, NetcdfColumns& columns);
+// Makes room in `columns` for a log's variables. Returns false, holding nothing, when there is no
+// memory for it.
+bool PrepareNetcdfColumns(bool raw, bool timed, NetcdfColumns& columns);
 
-// Fills `columns` (prepared for at least `picks.size()` channels) from the first `facts.samples`
-// samples of `log` (kLogBytes) and describes in `dataset` the file of them: its variables point
-// into `columns`, which must outlive its writing. `picks` are in the file's order; a channel is
-// named as `facts.names` says, with M the module's own number, first module + position.
-void DescribeNetcdfLog(const std::uint8_t* log, std::span<const ChannelPick> picks,
-                       const NetcdfLogFacts& facts, NetcdfColumns& columns, NetcdfDataset& dataset);
+// Fills the sample and time of `columns` from `facts` and describes in `dataset` the file of the
+// first `facts.samples` samples of the log: its variables point into `columns`, which must outlive
+// its writing, each channel's values there only once FillNetcdfVariable put them. `picks` are in
+// the file's order; a channel is named as `facts.names` says, with M the module's own number,
+// first module + position.
+void DescribeNetcdfLog(std::span<const ChannelPick> picks, const NetcdfLogFacts& facts,
+                       NetcdfColumns& columns, NetcdfDataset& dataset);
+
+// Puts into `columns` the values of the described dataset's variable `variable` from `log`
+// (kLogBytes) when it is a channel's; the others are in place already.
+void FillNetcdfVariable(const std::uint8_t* log, std::span<const ChannelPick> picks,
+                        const NetcdfLogFacts& facts, std::size_t variable, NetcdfColumns& columns);

@@ -60,13 +60,15 @@ ReadFile ConvertAndRead(const LogCase& c, const ScratchDirectory& scratch) {
   facts.source = "tezconv 9.8.7";
   facts.compression.level = 1;
   NetcdfColumns columns;
-  EXPECT_TRUE(PrepareNetcdfColumns(c.picks.size(), c.raw, c.rate > 0, columns));
+  EXPECT_TRUE(PrepareNetcdfColumns(c.raw, c.rate > 0, columns));
   NetcdfDataset dataset;
-  DescribeNetcdfLog(log.data(), c.picks, facts, columns, dataset);
+  DescribeNetcdfLog(c.picks, facts, columns, dataset);
   const std::string path = (scratch.path / "x.nc").string();
   std::mutex lock;
   std::string reason;
-  EXPECT_TRUE(WriteNetcdfFile(LoadedNetcdf(), dataset, path, lock, reason)) << reason;
+  EXPECT_TRUE(WriteNetcdfAt(dataset, path, lock, reason, [&](std::size_t variable) {
+    FillNetcdfVariable(log.data(), c.picks, facts, variable, columns);
+  })) << reason;
   return ReadNetcdf(path);
 }
 
@@ -128,7 +130,7 @@ TEST(NetcdfLog, EveryKindOfLogGivesItsVariablesAndAttributes) {
                   (std::vector<std::string>{"units", "standard_name", "calendar"}));
         EXPECT_EQ(Text(time.attributes.at("units")), "seconds since 2014-03-02 10:39:51");
         EXPECT_EQ(Text(time.attributes.at("standard_name")), "time");
-        EXPECT_EQ(Text(time.attributes.at("calendar")), "standard");
+        EXPECT_EQ(Text(time.attributes.at("calendar")), "proleptic_gregorian");
       } else {
         EXPECT_EQ(time.attributeNames, (std::vector<std::string>{"units", "long_name"}));
         EXPECT_EQ(Text(time.attributes.at("units")), "s");
@@ -182,7 +184,7 @@ TEST(NetcdfLog, ColumnsPreparedForOneCallServeEveryLogOfIt) {
   // A long log then a short one through the same columns: the short one's file holds its own
   // samples alone.
   NetcdfColumns columns;
-  ASSERT_TRUE(PrepareNetcdfColumns(1, false, true, columns));
+  ASSERT_TRUE(PrepareNetcdfColumns(false, true, columns));
   std::vector<std::uint8_t> log(kLogBytes, 0);
   NetcdfLogFacts facts;
   facts.logName = kLogName;
@@ -194,12 +196,14 @@ TEST(NetcdfLog, ColumnsPreparedForOneCallServeEveryLogOfIt) {
     std::copy(bytes.begin(), bytes.end(), log.begin());
     facts.samples = samples;
     NetcdfDataset dataset;
-    DescribeNetcdfLog(log.data(), picks, facts, columns, dataset);
+    DescribeNetcdfLog(picks, facts, columns, dataset);
     const ScratchDirectory scratch;
     const std::string path = (scratch.path / "x.nc").string();
     std::mutex lock;
     std::string reason;
-    ASSERT_TRUE(WriteNetcdfFile(LoadedNetcdf(), dataset, path, lock, reason)) << reason;
+    ASSERT_TRUE(WriteNetcdfAt(dataset, path, lock, reason, [&](std::size_t variable) {
+      FillNetcdfVariable(log.data(), picks, facts, variable, columns);
+    })) << reason;
     const ReadFile read = ReadNetcdf(path);
     ASSERT_EQ(read.variables.size(), 3U);
     EXPECT_EQ(read.variables[2].values,

@@ -1,8 +1,14 @@
 #include "formats/netcdf/netcdf_read_back.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netcdf.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "formats/netcdf/netcdf_file.h"
 #include "formats/netcdf/netcdf_library.h"
 
 namespace {
@@ -99,4 +105,17 @@ ReadFile ReadNetcdf(const std::string& path) {
   ReadAttributes(file, NC_GLOBAL, attributes, read.attributeNames, read.attributes);
   nc_close(file);
   return read;
+}
+
+bool WriteNetcdfAt(const NetcdfDataset& dataset, const std::string& path, std::mutex& lock,
+                   std::string& reason, const std::function<void(std::size_t)>& fill) {
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (file < 0) {
+    reason = std::strerror(errno);
+    return false;
+  }
+  NetcdfChunkBuffers buffers;
+  const bool written = WriteNetcdfFile(LoadedNetcdf(), dataset, file, lock, fill, buffers, reason);
+  close(file);
+  return written;
 }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,11 @@ struct ReadFile {
 
 // libnetcdf loaded for the writer, once for the whole test program.
 const struct NetcdfLibrary& LoadedNetcdf();
+
+// Writes `dataset` with WriteNetcdfFile into the file at `path`, made when missing and not
+// truncated first, through a descriptor of its own. Returns false with a reason.
+bool WriteNetcdfAt(const struct NetcdfDataset& dataset, const std::string& path, std::mutex& lock,
+                   std::string& reason, const std::function<void(std::size_t)>& fill = {});
 
 // Reads everything of the file at `path`.
 ReadFile ReadNetcdf(const std::string& path);

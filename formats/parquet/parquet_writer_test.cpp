@@ -278,16 +278,30 @@ TEST(ParquetWriter, CodedColumnsArePlainWhereADictionaryIsNoSmaller) {
             PlainOf(2.25F) + PlainOf(0.0F) + PlainOf(2.25F) + PlainOf(2.25F) + PlainOf(16383.75F));
 }
 
-TEST(ParquetWriter, EveryCodecOfTheBuildNamesItselfInTheChunks) {
+TEST(ParquetWriter, EveryCodecOfTheBuildNamesItselfInTheChunksByTheFormatsNumber) {
+  // The CompressionCodec numbers of the format's Thrift definition, under this program's names
+  // where it has the codec.
+  const std::map<std::string, std::int64_t> formatNumbers = {
+      {"none", 0},   {"snappy", 1}, {"gzip", 2}, {"lzo", 3},
+      {"brotli", 4}, {"lz4", 5},    {"zstd", 6}, {"lz4_raw", 7},
+  };
   ASSERT_FALSE(ParquetCodecs().empty());
   for (const ParquetCodec* codec : ParquetCodecs()) {
+    const std::string name(codec->name);
+    ASSERT_TRUE(formatNumbers.contains(name)) << name;
     EXPECT_EQ(FindParquetCodec(codec->name), codec);
     const SmallFile small(codec);
     Bytes bytes;
-    ASSERT_EQ(Write(small.file, bytes), ParquetWriteResult::kWritten) << codec->name;
+    ASSERT_EQ(Write(small.file, bytes), ParquetWriteResult::kWritten) << name;
     const Node footer = Footer(bytes);
     for (const Node& chunk : footer[4].elements.at(0)[1].elements) {
-      EXPECT_EQ(chunk[3][4].integer, codec->id) << codec->name;
+      EXPECT_EQ(chunk[3][4].integer, formatNumbers.at(name)) << name;
+    }
+    if (name == "gzip") {
+      // A gzip member whose header names no time and no system, the same from every build.
+      const std::string body = PageAt(bytes, 4).second;
+      EXPECT_EQ(body.substr(0, 8), std::string("\x1F\x8B\x08\x00\x00\x00\x00\x00", 8));
+      EXPECT_EQ(static_cast<unsigned char>(body.at(9)), 255);
     }
   }
   EXPECT_EQ(FindParquetCodec("lz4"), nullptr);
