@@ -16,8 +16,7 @@
 // GCC's and Clang's 128-bit integers, on every 64-bit target that builds this program.
 __extension__ using RateDigits = unsigned __int128;
 
-// The most significant digits a rate may have (RateProblem names the number): every time is
-// then exact in 128-bit integers.
+// The most significant digits a rate may have: every time is then exact in 128-bit integers.
 inline constexpr int kRateDigitsMax = 36;
 
 // A rate as written: digits x 10^exponent, the digits without trailing zeros.
