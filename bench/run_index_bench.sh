@@ -2,9 +2,10 @@
 # Index page benchmark: `tezconv plot --index` over a folder of many logs (20 devices, each a log
 # an hour over as many days as it takes; 1 in 100 with a channel gone dead, 1 in 200 short), then
 # the page's size and the time headless Chromium takes to load it and to take its first screen,
-# each less the same for an empty page (the browser's own start), median of the runs. The logs
-# are hard links to five files made by make_sample_log, so that 10,000 of them cost the disk
-# 15 MB. Reports and never fails on a time; fails when plot fails or the page misses a log.
+# each less the same for an empty page (the browser's own start), median of the runs; then the
+# same for the worst page, every log flagged (all of them short). The logs are hard links to five
+# files made by make_sample_log, so that 10,000 of them cost the disk 15 MB. Reports and never
+# fails on a time; fails when plot fails or a page misses a log.
 #
 # Usage: bench/run_index_bench.sh [--small] [--logs N] [--runs N] [--build DIR]
 #   --logs N    logs in the folder (default 10,000)
@@ -44,7 +45,7 @@ make plain3 --seed 3
 make dead --seed 4 --dead 0:3
 make short --short
 
-echo "== $logs logs"
+mkdir worst
 for ((i = 0; i < logs; i++)); do
   device=$((i % 20))
   hours=$((i / 20))
@@ -60,20 +61,27 @@ for ((i = 0; i < logs; i++)); do
     source=plain$((i % 3 + 1))
   fi
   ln "made/$source.txt" "logs/$name"
+  ln made/short.txt "worst/$name"
 done
 
-start=$(date +%s.%N)
-"$build/tezconv" plot -q --index -m 0 -c 0-7 -o out logs
-end=$(date +%s.%N)
-page=out/index.html
-bytes=$(stat -c %s "$page")
-listed=$(grep -c '<li><a href=' "$page" || true)
-awk -v s="$start" -v e="$end" -v b="$bytes" -v n="$logs" 'BEGIN {
-  printf "plot --index: %.2f s; page %.2f MB (%.0f bytes a log)\n", e - s, b / 1e6, b / n }'
-flagged=$(grep -o '<h1>[^<]*</h1>' "$page")
-echo "heading: $flagged"
-# Each log is listed once under every log, and once more under the flagged ones when flagged.
-[ "$listed" -ge "$logs" ] || { echo "the page lists $listed logs, not $logs" >&2; exit 1; }
+# Plots the folder $1 into $2 and tells the page's size and heading.
+plot() {
+  local start end bytes listed
+  start=$(date +%s.%N)
+  "$build/tezconv" plot -q --index -m 0 -c 0-7 -o "$2" "$1"
+  end=$(date +%s.%N)
+  bytes=$(stat -c %s "$2/index.html")
+  listed=$(grep -c '<li><a href=' "$2/index.html" || true)
+  awk -v s="$start" -v e="$end" -v b="$bytes" -v n="$logs" 'BEGIN {
+    printf "plot --index: %.2f s; page %.2f MB (%.0f bytes a log)\n", e - s, b / 1e6, b / n }'
+  echo "heading: $(grep -o '<h1>[^<]*</h1>' "$2/index.html")"
+  # Each log is listed once under every log, and once more under the flagged ones when flagged.
+  [ "$listed" -ge "$logs" ] || { echo "the page lists $listed logs, not $logs" >&2; exit 1; }
+}
+echo "== $logs logs, 1 in 67 flagged"
+plot logs out
+echo "== $logs logs, every one flagged"
+plot worst out-worst
 
 if [ -z "$chromium" ]; then
   echo "chromium not found: load time skipped"
@@ -96,9 +104,12 @@ load() {
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f\n", b - a }'
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-for what in dom screenshot; do
-  page_times=$(for ((r = 0; r < runs; r++)); do load "$what" "$page"; done | median)
-  empty_times=$(for ((r = 0; r < runs; r++)); do load "$what" empty.html; done | median)
-  awk -v p="$page_times" -v e="$empty_times" -v w="$what" 'BEGIN {
-    printf "chromium %s: page %.2f s, empty page %.2f s, the page itself %.2f s\n", w, p, e, p - e }'
+for page in out/index.html out-worst/index.html; do
+  echo "== chromium, $page"
+  for what in dom screenshot; do
+    page_times=$(for ((r = 0; r < runs; r++)); do load "$what" "$page"; done | median)
+    empty_times=$(for ((r = 0; r < runs; r++)); do load "$what" empty.html; done | median)
+    awk -v p="$page_times" -v e="$empty_times" -v w="$what" 'BEGIN {
+      printf "%s: page %.2f s, empty page %.2f s, the page itself %.2f s\n", w, p, e, p - e }'
+  done
 done

@@ -106,15 +106,30 @@ std::string RepeatedOption(const CLI::App& app) {
   return "";
 }
 
-// Returns what the parser's "--jobs: 1 required N missing" is about, "--jobs takes a value (N) and
-// none follows it", or "" when it is about something else.
-std::string MissingValue(const CLI::App& app, const std::string& problem) {
+// The parser ran out of arguments for a value only when the last one (before any "--") is an
+// option that takes it: "--jobs", or a cluster "-qj" whose first letter taking a value is its last.
+// Returns "--jobs takes a value (N) and none follows it", or "" when the last argument is none.
+std::string MissingValue(const CLI::App& app, const std::vector<std::string>& arguments) {
+  const auto end = std::find(arguments.begin(), arguments.end(), "--");
+  if (end == arguments.begin()) {
+    return "";
+  }
+  const std::string& last = *(end - 1);
+  std::vector<std::string> names;
+  if (last.starts_with("--")) {
+    names.push_back(last);
+  } else if (last.size() > 1 && last[0] == '-') {
+    for (std::size_t i = 1; i < last.size(); ++i) {
+      names.push_back(std::string("-") + last[i]);
+    }
+  }
   for (const CLI::App* sub : app.get_subcommands()) {
-    for (const CLI::Option* option : sub->get_options()) {
-      if (option->get_expected_max() >= 1 && problem.starts_with(option->get_name() + ": ") &&
-          problem.ends_with(" missing")) {
-        return option->get_name() + " takes a value (" + option->get_type_name() +
-               ") and none follows it";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      const CLI::Option* option = sub->get_option_no_throw(names[i]);
+      if (option != nullptr && option->get_expected_max() >= 1) {
+        return i + 1 != names.size() ? ""
+                                     : option->get_name() + " takes a value (" +
+                                           option->get_type_name() + ") and none follows it";
       }
     }
   }
@@ -136,14 +151,36 @@ std::string UnexpectedArguments(const CLI::App& app) {
   return left.empty() ? "" : (left.size() == 1 ? "unknown option " : "unknown options ") + quoted;
 }
 
-// Returns the parser's "Could not convert: --raw = maybe" as "--raw takes no value, not
-// 'maybe'" when it is about a flag, or "" when it is about something else.
-std::string FlagWithValue(const CLI::App& app, const std::string& problem) {
-  for (const CLI::App* sub : app.get_subcommands()) {
-    for (const CLI::Option* option : sub->get_options()) {
-      const std::string given = "Could not convert: " + option->get_name() + " = ";
-      if (option->get_expected_max() == 0 && problem.starts_with(given)) {
-        return option->get_name() + " takes no value, not '" + problem.substr(given.size()) + "'";
+// Whether the parser takes `value` for a flag of the command table's kind (a bool), as in
+// "--quiet=yes".
+bool FlagTakes(const std::string& value) {
+  CLI::App probe;
+  bool flag = false;
+  probe.add_flag("--flag", flag);
+  try {
+    probe.parse(std::vector<std::string>{"--flag=" + value});
+  } catch (const CLI::ParseError&) {
+    return false;
+  }
+  return true;
+}
+
+// Returns "--raw takes no value, not 'maybe'" for the first flag given a value the parser does not
+// take (the arguments are parsed in order, so it is the one that failed), or "" when none is.
+std::string FlagWithValue(const CLI::App& app, const std::vector<std::string>& arguments) {
+  for (const std::string& argument : arguments) {
+    if (argument == "--") {
+      break;
+    }
+    const std::size_t equals = argument.find('=');
+    if (!argument.starts_with("--") || equals == std::string::npos) {
+      continue;
+    }
+    const std::string value = argument.substr(equals + 1);
+    for (const CLI::App* sub : app.get_subcommands()) {
+      const CLI::Option* option = sub->get_option_no_throw(argument.substr(0, equals));
+      if (option != nullptr && option->get_expected_max() == 0 && !FlagTakes(value)) {
+        return option->get_name() + " takes no value, not '" + value + "'";
       }
     }
   }
@@ -193,16 +230,16 @@ ParsedCommandLine ParseCommandLine(std::vector<std::string> arguments) {
   }
   SplitEmptyValues(app, arguments);
   // CLI11 takes a vector of arguments last first: it pops each off the back as it parses.
-  std::reverse(arguments.begin(), arguments.end());
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {
-    app.parse(arguments);
+    app.parse(reversed);
   } catch (const CLI::CallForVersion&) {
     parsed.standardOutput = kVersionText;
     return parsed;
   } catch (const CLI::ArgumentMismatch& error) {
     std::string problem = RepeatedOption(app);
     if (problem.empty()) {
-      problem = MissingValue(app, error.what());
+      problem = MissingValue(app, arguments);
     }
     parsed.exitStatus = kExitUsage;
     parsed.standardError = UsageText(app, problem.empty() ? error.what() : problem);
@@ -213,7 +250,7 @@ ParsedCommandLine ParseCommandLine(std::vector<std::string> arguments) {
     parsed.standardError = UsageText(app, problem.empty() ? error.what() : problem);
     return parsed;
   } catch (const CLI::ConversionError& error) {
-    const std::string problem = FlagWithValue(app, error.what());
+    const std::string problem = FlagWithValue(app, arguments);
     parsed.exitStatus = kExitUsage;
     parsed.standardError = UsageText(app, problem.empty() ? error.what() : problem);
     return parsed;

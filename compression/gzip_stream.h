@@ -29,10 +29,10 @@ GzipStreamPtr MakeGzipStream(int level, GzipHeader header);
 // Compresses `input` into `buffer`, handing each full buffer to `sink`; with `finish` ends the
 // member and makes the stream ready for the next. Returns false with a reason; the stream is then
 // ready for the next member too.
-bool GzipStep(GzipStream& stream, std::string_view input, bool finish, std::span<char> buffer,
+bool GzipStep(GzipStream& gzip, std::string_view input, bool finish, std::span<char> buffer,
               const CompressedSink& sink, std::string& reason);
 
 // Appends `input` as one whole member to `out`. Returns false when zlib fails (no memory, or an
 // input beyond its 32-bit counts), `out` then as it was.
-bool GzipWhole(GzipStream& stream, std::span<const std::uint8_t> input,
+bool GzipWhole(GzipStream& gzip, std::span<const std::uint8_t> input,
                std::vector<std::uint8_t>& out);

@@ -105,7 +105,9 @@ constexpr std::string_view kStyleSheet =
     "summary{cursor:pointer;font-weight:bold;margin:0.6em 0 0.2em}\n"
     ".baseline{color:#777;font-size:0.9em;margin:0.2em 0}\n"
     ".rule{color:#555;font-size:0.9em;max-width:44em}\n"
-    "a{color:#1a4f9c}\n";
+    "a{color:#1a4f9c}\n"
+    // Lists out of sight are not laid out until scrolled to: a page of thousands opens at once.
+    ".logs{content-visibility:auto;contain-intrinsic-size:auto 12em}\n";
 
 std::string FlagsList(const std::vector<Flag>& flags) {
   std::string html = "<ul>";

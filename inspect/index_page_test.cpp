@@ -173,6 +173,22 @@ TEST(IndexPage, TheLogsWithFlagsFirstByDeviceAndDayThenEveryLog) {
   EXPECT_NE(IndexPageHtml({}).find("<h1>0 logs, 0 with flags</h1>"), std::string::npos);
 }
 
+TEST(IndexPage, TheListsOfEveryLogFoldedOnALargePageTheFlaggedOnesNot) {
+  const Folder folder = SmallFolder();
+  for (const std::size_t logs : {kOpenListsUpTo, kOpenListsUpTo + 1}) {
+    std::vector<IndexRow> rows;
+    while (rows.size() < logs) {
+      rows.push_back(folder.rows[rows.size() % folder.rows.size()]);
+    }
+    const std::string html = IndexPageHtml(rows);
+    const bool open = logs <= kOpenListsUpTo;
+    EXPECT_EQ(html.find("<details open>") != std::string::npos, open) << logs;
+    EXPECT_EQ(html.find("<details>") != std::string::npos, !open) << logs;
+    // The flagged logs stay in sight, by name, before any list.
+    EXPECT_LT(html.find(">logs/vemo01_20140302110000.txt</a>"), html.find("<details"));
+  }
+}
+
 TEST(IndexPage, ShortAndLongLogsToldApart) {
   const struct {
     std::uint64_t bytes;

@@ -118,7 +118,7 @@ TEST(FrameColumns, RatesAndTimes) {
   FillNanoseconds(3, FrameRateOf(3.0).decimal, std::nullopt, times.data());
   EXPECT_EQ(times, (std::vector<std::int64_t>(3, kNoTime)));
   FillNanoseconds(kLogSamples, FrameRateOf(1.0 / (2 * 86400)).decimal, 0, late.data());
-  EXPECT_EQ(late[1], 2 * 86400 * std::int64_t{1000000000});
+  EXPECT_EQ(late[1], std::int64_t{2} * 86400 * 1000000000);
   EXPECT_NE(late[53000], kNoTime);
   EXPECT_EQ(late[54000], kNoTime);
   // The last second of datetime64[ns], 2262-04-11 23:47:16.854.

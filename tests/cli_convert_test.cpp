@@ -710,9 +710,10 @@ TEST(ConvertFaults, AnInterruptAtAnyMomentOfABusyBatchLeavesNoTemporary) {
   }
   WriteBytes(dir.path / "list", list);
   // The moment is counted in the batch's outputs, not in time, so that it falls within the batch
-  // however fast or loaded the machine.
+  // however fast or loaded the machine: at most half of them, so that the rest outlast the looks
+  // at the folder of a test held back by a loaded machine.
   std::mt19937 random(20261222);
-  std::uniform_int_distribution<std::size_t> outputsBefore(1, 9000);
+  std::uniform_int_distribution<std::size_t> outputsBefore(1, 5000);
   for (int run = 0; run < 12; ++run) {
     const bool named = run % 2 == 1;
     const std::size_t after = outputsBefore(random);

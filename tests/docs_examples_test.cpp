@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -447,8 +448,29 @@ std::string IndexExampleCommands() {
   return text + Joined("tezconv plot", kIndexPlot) + ScreenshotCommand("") + "\n```\n";
 }
 
+// The quick start: both commands set up by the one script, and the second is the one CI runs
+// (.ci/run's line after its step "README test command").
+std::string QuickStart() {
+  std::istringstream ci(ReadBytes(Source(".ci/run")));
+  std::string testCommand;
+  for (std::string line; std::getline(ci, line);) {
+    if (line == "step \"README test command\"") {
+      std::getline(ci, testCommand);
+    }
+  }
+  return "```sh\n"
+         "# set up, build and start the program (with a sample log vemo00_20140302103951.txt, made "
+         "if missing)\n"
+         "tools/install_dependencies.sh && cmake --preset default && cmake --build --preset "
+         "default "
+         "&& ./build/default/make_sample_log --if-missing && ./build/default/tezconv\n"
+         "# set up, build and run every test\n" +
+         testCommand + "\n```\n";
+}
+
 TEST(DocsExamples, Readme) {
   CheckExamples("README.md", {{"session", [] { return Fenced(Session()); }},
+                              {"quick-start", QuickStart},
                               {"index-example-commands", IndexExampleCommands}});
 }
 

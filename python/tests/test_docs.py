@@ -37,6 +37,9 @@ def run_example(name, code):
     if name.startswith("dask"):
         need("dask")
         distributed = need("distributed")
+    if name == "xarray":
+        need("xarray")
+        need("dask")
     printed = io.StringIO()
     with contextlib.ExitStack() as stack:
         if name == "dask-cluster":

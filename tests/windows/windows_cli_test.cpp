@@ -181,7 +181,8 @@ void InfoOfAWideName(const fs::path& directory, std::vector<std::string>& failur
                             "\",\"bytes\":2880000,\"samples\":60000,\"complete\":true,"
                             "\"first_module\":0,\"start\":null,\"channels\":[{\"module\":0,"
                             "\"channel\":6,\"min\":100.0,\"max\":100.0,\"mean\":100.0,"
-                            "\"std\":0.0,\"above_12_bits\":0,\"constant\":true}]}\n",
+                            "\"std\":0.0,\"above_12_bits\":0,\"constant\":true,\"expected_"
+                            "constant\":false,\"flag\":null}]}\n",
          "the JSON line: " + json.output, failures);
   const CliRun table =
       Run(directory, {L"info", L"-m", L"0", L"-c", L"6", kWideLog, L"missing.txt"});
