@@ -118,6 +118,13 @@ std::vector<FolderLog> ListFolderLogs(const LogOptions& options, const FolderCho
   logs.reserve(entries.size());
   std::map<std::string, std::size_t> placeOfName;
   columnNames.clear();
+  // Named by position, the columns are the picks' whatever the logs, none at all included.
+  if (choice.naming == ChannelNaming::kPosition) {
+    for (std::string& name : ChooseFrameColumns(choice.picks, 0, choice.naming).names) {
+      placeOfName.emplace(name, columnNames.size());
+      columnNames.push_back(std::move(name));
+    }
+  }
   for (LogEntry& entry : entries) {
     FolderLog log;
     log.name = LogName(entry.path);
