@@ -542,9 +542,10 @@ TEST(EveryCommand, AWantOfMemoryFailsTheLogsConcernedNotTheCall) {
       }
       (failures == 0 ? doneRuns : failedRuns) += 1;
       if (failures == 0) {
-        EXPECT_EQ(
-            command.extension[0] == 0 ? Lines(run.output).size() : NamesIn(dir.path / "out").size(),
-            40U);
+        EXPECT_EQ(command.extension[0] == 0      ? Lines(run.output).size()
+                  : fs::exists(dir.path / "out") ? NamesIn(dir.path / "out").size()
+                                                 : 0,
+                  40U);
         break;
       }
     }
