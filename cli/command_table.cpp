@@ -111,8 +111,8 @@ void AddOptions(CLI::App& app, ConvertOptions& options) {
       ->type_name("HZ")
       ->check([](const std::string& text) { return RateProblem(text); });
   app.add_option("--time-unit", options.timeUnit,
-                 "Parquet's time in microseconds (the default, read by every reader) or "
-                 "nanoseconds (for rates above 1 MHz; Spark reads none)")
+                 "with --rate, Parquet's time in microseconds (the default, which every reader "
+                 "takes) or nanoseconds (samples less than 1 us apart; Spark cannot read them)")
       ->type_name("us|ns")
       ->check(CLI::IsMember({"us", "ns"}).description(""));
   app.add_flag("--decimal-comma", options.decimalComma,

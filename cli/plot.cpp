@@ -53,6 +53,7 @@ LogOutcome PlotLog(const Plotting& plotting, BatchLog& batchLog) {
   sheet.name = NameBytes(logName);
   sheet.start = LogStartFromName(logName);
   sheet.samples = log.samples;
+  sheet.bytes = log.bytes;
   sheet.rate = plotting.rate;
   LogOutcome outcome;
   if (upToDate) {

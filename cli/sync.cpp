@@ -84,12 +84,9 @@ LogOutcome Skipped(SyncKind kind) {
 std::vector<ChannelFigures> FiguresOf(const std::vector<std::uint8_t>& log, int samples) {
   std::vector<ChannelFigures> figures;
   figures.reserve(kValuesPerSample);
-  for (int position = 0; position < kModulesPerLog; ++position) {
-    for (int channel = 0; channel < kChannelsPerModule; ++channel) {
-      const ChannelStats stats = ComputeChannelStats(log, samples, position, channel);
-      figures.push_back(
-          {stats.minExact, stats.maxExact, stats.mean, stats.constant, stats.aboveTwelveBits});
-    }
+  for (const ChannelStats& stats : ComputeAllChannelStats(log, samples)) {
+    figures.push_back(
+        {stats.minExact, stats.maxExact, stats.mean, stats.constant, stats.aboveTwelveBits});
   }
   return figures;
 }

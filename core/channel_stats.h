@@ -2,6 +2,7 @@
 // columns, for the reports and plots that show a log before it is converted.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -29,6 +30,11 @@ struct ChannelStats {
 // samples every figure is 0 and `constant` is true.
 ChannelStats ComputeChannelStats(std::span<const std::uint8_t> log, int samples, int position,
                                  int channel);
+
+// Returns the statistics of every channel of the log, as ComputeChannelStats gives them, in the
+// log's order (the first module's channels 0-11, then the second's), from one pass over it.
+std::array<ChannelStats, kValuesPerSample> ComputeAllChannelStats(std::span<const std::uint8_t> log,
+                                                                  int samples);
 
 // The counts under one pixel column.
 struct CountRange {

@@ -133,6 +133,31 @@ TEST(ChannelStats, CoversOnlyTheSamplesAskedFor) {
   EXPECT_TRUE(none.constant);
 }
 
+TEST(ChannelStats, AllChannelsAtOnceAreEachChannelsOwn) {
+  // Every value a channel of its own: a spread, a constant, counts above 4,095, a short log.
+  const auto count = [](int j, int v) {
+    return static_cast<std::uint16_t>(v == 5    ? 7
+                                      : v == 20 ? 4000 + j % 300
+                                                : (j * (v + 3)) % 65536);
+  };
+  for (const int samples : {kLogSamples, 1000, 1}) {
+    const std::vector<std::uint8_t> log = Log(samples, count);
+    const std::array<ChannelStats, kValuesPerSample> all = ComputeAllChannelStats(log, samples);
+    for (int v = 0; v < kValuesPerSample; ++v) {
+      const ChannelStats one = ComputeChannelStats(log, samples, v / 12, v % 12);
+      const ChannelStats& mine = all[static_cast<std::size_t>(v)];
+      SCOPED_TRACE(std::to_string(samples) + " samples, value " + std::to_string(v));
+      EXPECT_EQ(mine.minCount, one.minCount);
+      EXPECT_EQ(mine.maxCount, one.maxCount);
+      EXPECT_EQ(mine.mean, one.mean);  // every bit
+      EXPECT_EQ(mine.std, one.std);
+      EXPECT_EQ(mine.aboveTwelveBits, one.aboveTwelveBits);
+      EXPECT_EQ(mine.constant, one.constant);
+      EXPECT_EQ(mine.samples, samples);
+    }
+  }
+}
+
 // The envelope, checked against a sample-by-sample walk of the column bounds.
 TEST(CountEnvelope, EverySampleUnderExactlyOneColumn) {
   struct Case {

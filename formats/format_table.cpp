@@ -18,7 +18,7 @@ const OutputFormat kFormats[] = {
      .help = "a table of the samples",
      .extension = kCsvExtension,
      .outputsHelp = nullptr,
-     .timeColumns = "time_s",
+     .timeColumns = "time_s, and time for a start in the name",
      .options = kRawOption | kRateOption | kDecimalCommaOption | kNoHeaderOption | kCompressOption |
                 kNamesOption,
      .compressions = nullptr,

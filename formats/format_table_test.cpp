@@ -27,7 +27,9 @@ TEST(FormatTable, NamesAndHelpFromTheRows) {
   EXPECT_EQ(FindOutputFormat("slots"), &OutputFormats()[1]);
   EXPECT_EQ(FindOutputFormat("xml"), nullptr);
   // This build's: zstd is there.
-  EXPECT_EQ(FormatTimeColumnsHelp(), "CSV: time_s; Parquet: time_s and time; NetCDF: time");
+  EXPECT_EQ(
+      FormatTimeColumnsHelp(),
+      "CSV: time_s, and time for a start in the name; Parquet: time_s and time; NetCDF: time");
   EXPECT_EQ(FormatOutputsHelp(),
             "DIR/<log name without its extension>.csv (.csv.gz, .csv.zst with --compress; "
             ".parquet for parquet, .nc for netcdf), or for slots module<M>_ch<C>_eng_<log name> "

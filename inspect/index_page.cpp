@@ -8,6 +8,7 @@
 #include "core/log_layout.h"
 #include "core/slots.h"
 #include "core/two_decimals.h"
+#include "inspect/log_length.h"
 #include "inspect/markup_text.h"
 #include "text/grouped_decimal.h"
 #include "text/utf8_text.h"
@@ -81,7 +82,7 @@ std::vector<Flag> FlagsOf(const IndexRow& row, const std::vector<ChannelJudgemen
       flags.push_back({Channel(state.module, state.channel) + ": " + flag, true});
     }
   }
-  const std::string length = LengthFlag(row.bytes);
+  const std::string length = LengthFlag(row.bytes, "drawn");
   if (!length.empty()) {
     flags.push_back({length, false});
   }
@@ -211,20 +212,6 @@ IndexRow FailedIndexRow(const std::string& log, int device, std::optional<LogSta
   row.channels.device = device;
   row.failure = failure;
   return row;
-}
-
-std::string LengthFlag(std::uint64_t bytes) {
-  const std::uint64_t whole = bytes / kSampleBytes;
-  const std::uint64_t rest = bytes % kSampleBytes;
-  const std::string part = rest == 0 ? "" : " and " + Counted(rest, "byte", "bytes");
-  if (bytes < kLogBytes) {
-    return "short: " + Grouped(whole) + " of " + Grouped(kSampleCount) + " samples" + part;
-  }
-  if (bytes > kLogBytes) {
-    return "long: " + Counted(whole, "sample", "samples") + part + ", " + Grouped(kSampleCount) +
-           " drawn";
-  }
-  return "";
 }
 
 std::string IndexPageHtml(std::span<const IndexRow> rows) {

@@ -33,20 +33,16 @@ IndexRow IndexRowOf(const std::string& log, std::uint64_t bytes, const PlotSheet
 IndexRow FailedIndexRow(const std::string& log, int device, std::optional<LogStart> start,
                         const std::string& failure);
 
-// Returns "short: 1,000 of 60,000 samples" or "long: 61,200 samples, 60,000 drawn" for a log of
-// `bytes` bytes (a part of a sample after the whole ones said too), or "" for a full log's size.
-std::string LengthFlag(std::uint64_t bytes);
-
 // Returns the page over `rows` (their order kept within a device and day): a heading with the
 // number of logs and of those with flags; then the logs with flags by name, devices ascending and
 // within each its days ascending (logs of no device or no day last), each with its flags: its
-// channels as JudgeChannels judges them against its device's baseline, its length (LengthFlag),
-// or why it failed; then every log by device and day, each device with its baseline (the channels
-// constant as expected, shown muted, or that it has too few full logs for one), each log a link
-// to its sheet. The page asks for nothing but the sheets beside it (a Content-Security-Policy says
-// so to the browser), has no images and no script, fits a phone's width, and shows names escaped
-// for HTML, made valid UTF-8, the sheets' names escaped in their URLs. The devices' lists are
-// open on a page of at most kOpenListsUpTo logs.
+// channels as JudgeChannels judges them against its device's baseline, its length (LengthFlag,
+// "drawn"), or why it failed; then every log by device and day, each device with its baseline (the
+// channels constant as expected, shown muted, or that it has too few full logs for one), each log a
+// link to its sheet. The page asks for nothing but the sheets beside it (a Content-Security-Policy
+// says so to the browser), has no images and no script, fits a phone's width, and shows names
+// escaped for HTML, made valid UTF-8, the sheets' names escaped in their URLs. The devices' lists
+// are open on a page of at most kOpenListsUpTo logs.
 std::string IndexPageHtml(std::span<const IndexRow> rows);
 
 inline constexpr std::size_t kOpenListsUpTo = 100;

@@ -9,6 +9,7 @@
 #include "core/log_layout.h"
 #include "core/log_name.h"
 #include "core/two_decimals.h"
+#include "inspect/log_length.h"
 #include "platform/native_text.h"
 #include "text/grouped_decimal.h"
 #include "text/message_text.h"
@@ -114,10 +115,10 @@ LogChannels ChannelsOfInfo(const LogInfo& info, int device) {
 
 std::string InfoTable(const LogInfo& info) {
   std::string table = "log      " + info.shownPath + "\n";
-  table += "size     " + GroupedDecimal(info.bytes) + " bytes, " + GroupedDecimal(info.samples) +
-           (info.samples == 1 ? " sample" : " samples");
-  table += info.complete ? ", complete\n"
-                         : ", incomplete (a full log is " + GroupedDecimal(kLogBytes) + " bytes)\n";
+  table += "size     " + GroupedDecimal(info.bytes) + " bytes, " +
+           (info.complete ? GroupedDecimal(info.samples) + " samples, complete"
+                          : LengthFlag(info.bytes, "read")) +
+           "\n";
   table += "modules  " + std::to_string(info.firstModule) + " and " +
            std::to_string(std::uint32_t{info.firstModule} + 1) + "\n";
   table += "start    " + (info.start ? FormatLogStart(*info.start, ' ') : "unknown") + "\n";

@@ -49,10 +49,11 @@ void DescribeChannels(LogInfo& info, std::span<const std::uint8_t> log,
 // Returns what `info` shows of its channels for a baseline, as a log of `device`.
 LogChannels ChannelsOfInfo(const LogInfo& info, int device);
 
-// Returns the table of `info`: lines for the path, size, modules and start time, then one row per
-// channel (constant "yes", "expected" when its device's baseline keeps it so, or "no"), then a
-// line per flag of a channel, every line within 100 columns and ending in "\n" (the sparklines
-// are UTF-8 block characters). The path is shown as `shownPath`.
+// Returns the table of `info`: lines for the path, size (a short or long log as LengthFlag says it,
+// "read"), modules and start time, then one row per channel (constant "yes", "expected" when its
+// device's baseline keeps it so, or "no"), then a line per flag of a channel, every line within
+// 100 columns and ending in "\n" (the sparklines are UTF-8 block characters). The path is shown
+// as `shownPath`.
 std::string InfoTable(const LogInfo& info);
 
 // Returns one JSON object and "\n": log, path, bytes, samples, complete, first_module, start

@@ -113,7 +113,7 @@ TEST(InfoTable, AShortLogWithoutSparklinesOrStartTime) {
   info.channels[0].sparkline.clear();
   EXPECT_EQ(InfoTable(info),
             "log      odd\\nname.bin\n"
-            "size     1,000 bytes, 20 samples, incomplete (a full log is 2,880,000 bytes)\n"
+            "size     1,000 bytes, short: 20 of 60,000 samples and 40 bytes\n"
             "modules  7 and 8\n"
             "start    unknown\n"
             "module ch     min     max    mean     std  >4095 constant\n"

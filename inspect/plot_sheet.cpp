@@ -9,6 +9,7 @@
 #include "core/log_layout.h"
 #include "core/slots.h"
 #include "core/two_decimals.h"
+#include "inspect/log_length.h"
 #include "inspect/markup_text.h"
 #include "text/grouped_decimal.h"
 #include "text/utf8_text.h"
@@ -139,7 +140,7 @@ std::vector<PanelPlace> PanelPlaces(const PlotSheet& sheet) {
 }
 
 int TitleHeight(const PlotSheet& sheet) {
-  return kTitleHeight + (sheet.samples < kSampleCount ? kNoteHeight : 0);
+  return kTitleHeight + (sheet.samples < kSampleCount || sheet.bytes > kLogBytes ? kNoteHeight : 0);
 }
 
 // The x axis under the frame: ticks and labels in samples, or seconds with a rate.
@@ -381,6 +382,10 @@ std::string PlotSheetSvg(const PlotSheet& sheet) {
            "\" font-size=\"13\" fill=\"" + std::string(kNoticeColour) +
            "\">a short log: " + GroupedDecimal(static_cast<unsigned long long>(sheet.samples)) +
            " of " + GroupedDecimal(kSampleCount) + " samples, spread over the width</text>\n";
+  } else if (sheet.bytes > kLogBytes) {
+    svg += "<text x=\"" + Number(kMargin) + "\" y=\"" + Number(kMargin + 52) +
+           "\" font-size=\"13\" fill=\"" + std::string(kNoticeColour) + "\">" +
+           LengthFlag(sheet.bytes, "drawn") + "</text>\n";
   }
   for (std::size_t i = 0; i < sheet.panels.size(); ++i) {
     AppendPanel(svg, sheet, sheet.panels[i], boxes[i]);

@@ -31,7 +31,8 @@ struct PlotPanel {
 struct PlotSheet {
   std::string name;  // the log's name, any bytes
   std::optional<LogStart> start;
-  int samples = 0;             // whole samples the log holds
+  int samples = 0;             // whole samples drawn, at most kSampleCount
+  std::uint64_t bytes = 0;     // the log's size: a longer one than a full log's says so
   std::optional<double> rate;  // samples per second: an x axis in seconds instead of samples
   std::vector<PlotPanel> panels;
 };
@@ -61,12 +62,12 @@ std::vector<PlotBox> PlotLayout(const PlotSheet& sheet);
 double AxisStep(double length, double least);
 
 // Returns the SVG document of `sheet`: a title with the log's name, start time and samples (and a
-// note when the log is short), then each panel labelled "module M ch C", with grid lines labelled
-// 0-500 and an x axis labelled in samples (in seconds with a rate), the envelope of each column
-// drawn from its lowest to its highest row (widened to the previous column's last count, so that
-// the strokes join), a mark of its own colour above the columns holding counts above 4,095, and
-// for a constant channel its value written in the panel in a colour of its own. The name is
-// escaped for XML and made valid UTF-8; one too long for the sheet's width is cut short with an
-// ellipsis in the title, whole in the document's <title>; the document has no script and refers to
-// nothing outside itself.
+// note when the log is short, or long as LengthFlag says it, "drawn"), then each panel labelled
+// "module M ch C", with grid lines labelled 0-500 and an x axis labelled in samples (in seconds
+// with a rate), the envelope of each column drawn from its lowest to its highest row (widened to
+// the previous column's last count, so that the strokes join), a mark of its own colour above the
+// columns holding counts above 4,095, and for a constant channel its value written in the panel in
+// a colour of its own. The name is escaped for XML and made valid UTF-8; one too long for the
+// sheet's width is cut short with an ellipsis in the title, whole in the document's <title>; the
+// document has no script and refers to nothing outside itself.
 std::string PlotSheetSvg(const PlotSheet& sheet);

@@ -266,6 +266,19 @@ TEST(PlotSheet, TheXAxisInSamplesOrSeconds) {
     EXPECT_NE(svg.find(label), std::string::npos) << label;
   }
   EXPECT_EQ(svg.find("a short log"), std::string::npos);
+  // A longer log draws the full log's samples, and says how many it holds.
+  const struct {
+    std::uint64_t bytes;
+    const char* note;
+  } lengths[] = {{2880000, nullptr}, {2937600, "long: 61,200 samples, 60,000 drawn"}};
+  for (const auto& length : lengths) {
+    sheet.bytes = length.bytes;
+    const std::string noted = PlotSheetSvg(sheet);
+    EXPECT_EQ(noted.find("long:") != std::string::npos, length.note != nullptr) << length.bytes;
+    if (length.note != nullptr) {
+      EXPECT_NE(noted.find(length.note), std::string::npos);
+    }
+  }
   sheet.rate = 2500;
   svg = PlotSheetSvg(sheet);
   for (const char* label :

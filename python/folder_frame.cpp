@@ -8,6 +8,7 @@
 #include <map>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 
 #include "batch/log_list.h"
 #include "batch/reporter.h"
@@ -19,6 +20,9 @@
 
 namespace {
 
+// 24 KiB of a log.
+constexpr int kBlockSamples = 512;
+
 // What one thread keeps for the whole call, so that no log allocates.
 struct FolderWorker {
   std::vector<std::uint8_t> buffer;
@@ -26,8 +30,8 @@ struct FolderWorker {
 };
 
 // Reads the log and writes its rows; returns false when it holds more samples than kept for it.
-bool FillLog(FolderLog& log, std::size_t place, const FolderChoice& choice,
-             const FolderColumns& columns, FolderWorker& worker) {
+bool FillLog(FolderLog& log, const FolderChoice& choice, const FolderColumns& columns,
+             FolderWorker& worker) {
   CheckedLog checked;
   LogRefusal refusal;
   if (!ReadCheckedLog(log.path, choice.partial, worker.buffer, checked, refusal)) {
@@ -43,7 +47,12 @@ bool FillLog(FolderLog& log, std::size_t place, const FolderChoice& choice,
   }
   const int samples = checked.samples;
   const std::size_t at = log.row;
-  std::fill_n(columns.logs + at, samples, static_cast<std::int32_t>(place));
+  std::visit(
+      [&](auto* codes) {
+        using Code = std::remove_pointer_t<decltype(codes)>;
+        std::fill_n(codes + at, samples, static_cast<Code>(log.code));
+      },
+      columns.logs);
   std::fill_n(columns.devices + at, samples, log.device);
   for (int sample = 0; sample < samples; ++sample) {
     columns.samples[at + static_cast<std::size_t>(sample)] = sample;
@@ -54,13 +63,20 @@ bool FillLog(FolderLog& log, std::size_t place, const FolderChoice& choice,
   }
   const std::uint8_t* bytes = worker.buffer.data();
   worker.filled.assign(choice.raw ? columns.counts.size() : columns.values.size(), false);
-  for (std::size_t k = 0; k < log.columns.size(); ++k) {
-    const std::size_t to = log.placeOf[k];
-    worker.filled[to] = true;
-    if (choice.raw) {
-      FillCountColumn(bytes, samples, log.columns[k], columns.counts[to] + at);
-    } else {
-      FillValueColumn(bytes, samples, log.columns[k], columns.values[to] + at);
+  // A block of samples at a time, which stays in the nearest cache while each column takes its
+  // values from it.
+  for (int first = 0; first < samples; first += kBlockSamples) {
+    const int block = std::min(kBlockSamples, samples - first);
+    const std::uint8_t* from = bytes + static_cast<std::size_t>(first) * kSampleBytes;
+    const std::size_t row = at + static_cast<std::size_t>(first);
+    for (std::size_t k = 0; k < log.columns.size(); ++k) {
+      const std::size_t to = log.placeOf[k];
+      worker.filled[to] = true;
+      if (choice.raw) {
+        FillCountColumn(from, block, log.columns[k], columns.counts[to] + row);
+      } else {
+        FillValueColumn(from, block, log.columns[k], columns.values[to] + row);
+      }
     }
   }
   // Named by module, a frame of several devices has columns that a log's device has not.
@@ -102,6 +118,13 @@ std::vector<FolderLog> ListFolderLogs(const LogOptions& options, const FolderCho
   logs.reserve(entries.size());
   std::map<std::string, std::size_t> placeOfName;
   columnNames.clear();
+  // Named by position, the columns are the picks' whatever the logs, none at all included.
+  if (choice.naming == ChannelNaming::kPosition) {
+    for (std::string& name : ChooseFrameColumns(choice.picks, 0, choice.naming).names) {
+      placeOfName.emplace(name, columnNames.size());
+      columnNames.push_back(std::move(name));
+    }
+  }
   for (LogEntry& entry : entries) {
     FolderLog log;
     log.name = LogName(entry.path);
@@ -158,7 +181,7 @@ bool FillFolderColumns(std::vector<FolderLog>& logs, const FolderChoice& choice,
   const auto work = [&](FolderWorker& worker) {
     for (std::size_t place = next.fetch_add(1); place < logs.size(); place = next.fetch_add(1)) {
       FolderLog& log = logs[place];
-      if (!log.failed && !FillLog(log, place, choice, columns, worker)) {
+      if (!log.failed && !FillLog(log, choice, columns, worker)) {
         overfilled.store(true);
       }
     }
@@ -194,7 +217,7 @@ std::size_t CloseFolderRows(const std::vector<FolderLog>& logs, const FolderColu
   for (const FolderLog& log : logs) {
     const auto rows = static_cast<std::size_t>(log.failed ? 0 : log.samples);
     if (rows > 0 && log.row != to) {
-      MoveRows(columns.logs, log.row, to, rows);
+      std::visit([&](auto* codes) { MoveRows(codes, log.row, to, rows); }, columns.logs);
       MoveRows(columns.devices, log.row, to, rows);
       MoveRows(columns.samples, log.row, to, rows);
       MoveRows(columns.seconds, log.row, to, rows);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "batch/log_options.h"
@@ -21,6 +22,7 @@ struct FolderLog {
   std::optional<std::int64_t> start;  // seconds since 1970, when its name gives a start
   std::vector<CsvColumn> columns;     // its counts, in the order of the choice's picks
   std::vector<std::size_t> placeOf;   // for each of `columns`, the frame's column it fills
+  std::int32_t code = -1;             // its rows' code in the frame's column of logs
   std::uint64_t listedBytes = 0;      // its size when listed, 0 when unknown
   std::size_t row = 0;                // its first row in the frame
   int rows = 0;                       // the rows kept for it
@@ -64,7 +66,9 @@ std::size_t ReplanFolderRows(std::vector<FolderLog>& logs);
 // The frame's columns, `rows` long each; the pointers are null for the columns it lacks.
 struct FolderColumns {
   std::size_t rows = 0;
-  std::int32_t* logs = nullptr;  // each row's log, its place in the list of logs
+  // Each row's log as its code, in the narrowest integers that hold every code (pandas' own
+  // choice for a categorical's codes, which it would otherwise copy into).
+  std::variant<std::int8_t*, std::int16_t*, std::int32_t*> logs;
   std::uint16_t* devices = nullptr;
   std::int64_t* samples = nullptr;
   double* seconds = nullptr;           // with a rate

@@ -13,7 +13,7 @@ namespace {
 
 // The frame's columns in vectors of `rows`.
 struct Frame {
-  std::vector<std::int32_t> logs;
+  std::vector<std::int16_t> logs;
   std::vector<std::uint16_t> devices;
   std::vector<std::int64_t> samples;
   std::vector<double> seconds;
@@ -30,13 +30,14 @@ void MakeFrame(std::size_t rows, std::size_t channels, Frame& frame) {
   frame.times.assign(rows, -1);
   frame.values.assign(channels, std::vector<float>(rows, -1.0F));
   frame.columns = FolderColumns{rows,
-                                frame.logs.data(),
+                                {},
                                 frame.devices.data(),
                                 frame.samples.data(),
                                 frame.seconds.data(),
                                 frame.times.data(),
                                 {},
                                 {}};
+  frame.columns.logs = frame.logs.data();
   for (std::vector<float>& column : frame.values) {
     frame.columns.values.push_back(column.data());
   }
@@ -61,6 +62,9 @@ TEST(FolderFrame, LogsOfSeveralDevicesIntoOneFrameOnThreads) {
   std::vector<FolderFailure> failures;
   std::vector<FolderLog> logs = ListFolderLogs(options, choice, names, failures);
   ASSERT_EQ(logs.size(), 4U);
+  for (std::size_t k = 0; k < logs.size(); ++k) {
+    logs[k].code = static_cast<std::int32_t>(k);
+  }
   EXPECT_TRUE(failures.empty());
   // By module, each device's columns once, in their order of first appearance.
   EXPECT_EQ(names, (std::vector<std::string>{"module3_ch2", "module4_ch11", "module4_ch2",

@@ -556,7 +556,7 @@ py::object NameText(const std::string& bytes) {
 
 // The frame's columns as numpy arrays, with the pointers the threads fill them through.
 struct FolderArrays {
-  py::array_t<std::int32_t> logs;
+  py::array logs;
   py::array_t<std::uint16_t> devices;
   py::array_t<std::int64_t> samples;
   py::array_t<double> seconds;
@@ -565,16 +565,30 @@ struct FolderArrays {
   FolderColumns columns;
 };
 
-void MakeFolderArrays(std::size_t rows, std::size_t channels, const FolderChoice& choice,
-                      FolderArrays& arrays) {
+// The codes of a categorical of `categories` in the integers pandas keeps them in.
+template <typename Code>
+Code* MakeCodes(py::ssize_t length, py::array& codes) {
+  py::array_t<Code> made(length);
+  Code* data = made.mutable_data();
+  codes = std::move(made);
+  return data;
+}
+
+void MakeFolderArrays(std::size_t rows, std::size_t channels, std::size_t categories,
+                      const FolderChoice& choice, FolderArrays& arrays) {
   const auto length = static_cast<py::ssize_t>(rows);
-  arrays.logs = py::array_t<std::int32_t>(length);
   arrays.devices = py::array_t<std::uint16_t>(length);
   arrays.samples = py::array_t<std::int64_t>(length);
   FolderColumns& columns = arrays.columns;
   columns = FolderColumns{};
   columns.rows = rows;
-  columns.logs = arrays.logs.mutable_data();
+  if (categories < std::numeric_limits<std::int8_t>::max()) {
+    columns.logs = MakeCodes<std::int8_t>(length, arrays.logs);
+  } else if (categories < std::numeric_limits<std::int16_t>::max()) {
+    columns.logs = MakeCodes<std::int16_t>(length, arrays.logs);
+  } else {
+    columns.logs = MakeCodes<std::int32_t>(length, arrays.logs);
+  }
   columns.devices = arrays.devices.mutable_data();
   columns.samples = arrays.samples.mutable_data();
   if (choice.rate) {
@@ -720,9 +734,20 @@ py::object ReadFolder(const py::tuple& sources, const py::object& include,
     categories = like[py::int_(1)];
   }
   std::vector<FolderLog>& logs = list.logs;
+  // Each log's code: the place of its name among the categories.
+  std::map<TezString, std::int32_t> codeOfName;
+  for (const py::handle name : categories) {
+    codeOfName.emplace(NativeName(PathBytes(py::reinterpret_borrow<py::object>(name))),
+                       static_cast<std::int32_t>(codeOfName.size()));
+  }
+  for (FolderLog& log : logs) {
+    const auto found = codeOfName.find(log.name);
+    log.code = found == codeOfName.end() ? -1 : found->second;
+  }
+  const std::size_t codes = codeOfName.size();
   const unsigned threads = std::max(1U, std::thread::hardware_concurrency());
   FolderArrays arrays;
-  MakeFolderArrays(PlanFolderRows(logs, partial), list.columnNames.size(), choice, arrays);
+  MakeFolderArrays(PlanFolderRows(logs, partial), list.columnNames.size(), codes, choice, arrays);
   bool filled = false;
   {
     const py::gil_scoped_release released;
@@ -731,7 +756,7 @@ py::object ReadFolder(const py::tuple& sources, const py::object& include,
   if (!filled) {
     // A log held more than its listed size told (a file of /proc, or one that grew): again,
     // with the rows that each read.
-    MakeFolderArrays(ReplanFolderRows(logs), list.columnNames.size(), choice, arrays);
+    MakeFolderArrays(ReplanFolderRows(logs), list.columnNames.size(), codes, choice, arrays);
     const py::gil_scoped_release released;
     FillFolderColumns(logs, choice, arrays.columns, threads);
     FailOverfilledLogs(logs);
@@ -745,22 +770,6 @@ py::object ReadFolder(const py::tuple& sources, const py::object& include,
   if (!call.skip && !failed.empty()) {
     const py::tuple first = failed[0];
     RaiseLogError(first[0], first[1].cast<std::string>());
-  }
-
-  // Each row's log as the code of its name among the categories.
-  std::map<TezString, std::int32_t> codeOfName;
-  for (const py::handle name : categories) {
-    codeOfName.emplace(NativeName(PathBytes(py::reinterpret_borrow<py::object>(name))),
-                       static_cast<std::int32_t>(codeOfName.size()));
-  }
-  std::vector<std::int32_t> codeOfLog;
-  for (const FolderLog& log : logs) {
-    const auto found = codeOfName.find(log.name);
-    codeOfLog.push_back(found == codeOfName.end() ? -1 : found->second);
-  }
-  std::int32_t* codes = arrays.columns.logs;
-  for (std::size_t row = 0; row < rows; ++row) {
-    codes[row] = codeOfLog[static_cast<std::size_t>(codes[row])];
   }
   const py::module_ pandas = py::module_::import("pandas");
   const py::slice kept(0, static_cast<py::ssize_t>(rows), 1);
@@ -922,6 +931,10 @@ PYBIND11_MODULE(tezconv, m) {
 read(path) checks a log as `tezconv convert` does and returns a Log: its counts and
 engineering values as numpy arrays, the figures of `tezconv info --json`, and a pandas
 DataFrame with the columns of convert's CSV. A log convert would refuse raises LogError.
+read_folder(*sources) reads every log convert would take from files and folders into one
+DataFrame, on threads; to_dask(*sources) gives the same frame as a Dask DataFrame of one
+partition a log. xarray.open_dataset(path, engine="tezconv") gives a log as the Dataset of
+its NetCDF file (the module tezconv_xarray).
 )";
 
   py::dict scope;

@@ -11,7 +11,7 @@ failed=0
 # The long options of a text, one a line, sorted.
 long_options() { grep -oE -- '--[a-z][a-z-]*' | sed 's/-$//' | sort -u; }
 
-for command in convert info plot; do
+for command in convert info plot sync; do
   from_help=$("$tezconv" "$command" --help | grep -E '^ +-' | long_options | grep -vx -- '--help' || true)
   section=$(awk -v heading=".SS Options of $command" '
     $0 == heading { inside = 1; next }

@@ -53,7 +53,7 @@ run_recipe() {
 run_recipe README.md command-line 'avg(module0_ch3)'
 run_recipe README.md info 'vemo00_20140302103951.txt'
 run_recipe docs/command-line.md parquet-folder 'vemo01_20140302103951.parquet'
-# The sanitizer builds make no module (python/CMakeLists.txt).
+# The module is built where Python's headers are, and never by a sanitizer preset.
 if compgen -G "$python_dir/tezconv*.so" >/dev/null; then
   run_recipe README.md python 'vemo00_20140302103951.txt'
 fi

@@ -87,6 +87,8 @@ def test_the_frame_holds_its_arrays_once(devices):
     frame = tezconv.read_folder(devices, partial=True)
     # One block a column, none copied into another: the frame's memory is its columns'.
     assert frame._mgr.nblocks == len(frame.columns)
+    # The logs' codes made in the integers pandas keeps them in, which it would copy others into.
+    assert frame["log"].array.codes.dtype == np.int8
     assert frame.memory_usage(index=False, deep=False).sum() < len(frame) * (4 + 2 + 8 + 24 * 4 + 8)
 
 
@@ -158,6 +160,13 @@ def test_a_file_of_proc_is_read_at_the_bytes_it_reads(scratch):
     pd.testing.assert_frame_equal(frame, expected)
 
 
+def test_no_logs_give_the_columns_all_the_same(scratch):
+    frame = tezconv.read_folder(scratch, rate=1000, channels=[4])
+    assert list(frame.columns) == ["log", "device", "sample", "time_s", "time", "m0_ch4", "m1_ch4"]
+    assert len(frame) == 0 and frame["log"].dtype == "category"
+    assert list(tezconv.read_folder(scratch, names="module").columns) == ["log", "device", "sample"]
+
+
 @pytest.mark.parametrize("kwargs, error", [
     ({"errors": "ignore"}, ValueError),
     ({"names": "channel"}, ValueError),
@@ -207,3 +216,11 @@ def test_times_are_the_parquet_files(every_count_log, scratch, rate):
     if rate == 4e8:
         # The exact 149,992.5 ns cut, where a double's sample / rate x 10^9 falls short of it.
         assert nanoseconds[59997] - nanoseconds[0] == 149992
+
+
+def test_more_logs_than_eight_bit_codes_hold(scratch):
+    for k in range(130):
+        write_log(scratch / f"vemo{k % 100:02d}_{k:03d}.txt", every_count()[k:k + 2])
+    frame = tezconv.read_folder(scratch, partial=True, channels=0)
+    assert frame["log"].array.codes.dtype == np.int16
+    pd.testing.assert_frame_equal(frame, log_frames(logs_in(scratch), channels=0))

@@ -2,8 +2,14 @@
 # The ParquetReaders test: runs check_parquet.mjs with the packages of this directory. Skips (77)
 # when Node.js or the packages are missing, but fails instead on CI (CI=true).
 # Usage: parquet_readers_test.sh TEZCONV EXPECTED_FLOATS convert
+#        parquet_readers_test.sh --check check_dataset.mjs ARGUMENTS... (another check of here)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+check=check_parquet.mjs
+if [ "${1:-}" = --check ]; then
+  check=$2
+  shift 2
+fi
 missing=
 if ! command -v node >/dev/null; then
   missing="node (apt-get install nodejs npm)"
@@ -17,4 +23,4 @@ if [ -n "$missing" ]; then
   [ "${CI:-}" = true ] && exit 1
   exit 77
 fi
-exec node "$here/check_parquet.mjs" "$@"
+exec node "$here/$check" "$@"

@@ -1,4 +1,4 @@
-// Runs of `tezconv.exe convert`, `info` and `plot` as a script would start them: with
+// Runs of `tezconv.exe convert`, `info`, `plot` and `sync` as a script would start them: with
 // wide-character arguments, standard output and error in files, no console. Each case is named on
 // the command line (all of them when none is); the program prints one line per case and exits with
 // 1 when any check failed.
@@ -374,6 +374,40 @@ void CompressedCsv(const fs::path& directory, std::vector<std::string>& failures
          "zstd: exit status " + std::to_string(zstd.exitCode) + ": " + zstd.errors, failures);
 }
 
+// A dataset of sync: the wide name's file in its partition, a second run with nothing to do, and
+// the lock that a second sync meets while another holds it (LockFileEx's, as the program's).
+void SyncOfAWideName(const fs::path& directory, std::vector<std::string>& failures) {
+  fs::create_directories(directory / L"logs");
+  std::ofstream(directory / L"logs" / kWideLog, std::ios::binary) << FullRangeLog();
+  std::ofstream(directory / L"logs/vemo07_20140302103951.txt", std::ios::binary) << FullRangeLog();
+  const CliRun first = Run(directory, {L"sync", L"-q", L"logs", L"-o", L"ds"});
+  Expect(first.exitCode == 0,
+         "first sync: exit " + std::to_string(first.exitCode) + ", " + first.errors, failures);
+  const fs::path data = directory / L"ds/data";
+  Expect(
+      fs::is_regular_file(data / L"device=0/date=__HIVE_DEFAULT_PARTITION__" /
+                          L"vemo00_\u03b1\u03b2_\u4e2d_\u0416.parquet") &&
+          fs::is_regular_file(data / L"device=7/date=2014-03-02/vemo07_20140302103951.parquet") &&
+          fs::is_regular_file(directory / L"ds/logs.parquet") &&
+          fs::is_regular_file(directory / L"ds/channels.parquet"),
+      "first sync: the dataset's files are not all there", failures);
+  const CliRun second = Run(directory, {L"sync", L"logs", L"-o", L"ds"});
+  Expect(second.exitCode == 0 &&
+             second.errors.find("0 new, 0 changed, 2 unchanged") != std::string::npos,
+         "second sync: " + second.errors, failures);
+  const HANDLE lock = CreateFileW((directory / L"ds/.tezconv-sync.lock").c_str(),
+                                  GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  OVERLAPPED at{};
+  Expect(lock != INVALID_HANDLE_VALUE && LockFileEx(lock, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at),
+         "the lock file cannot be locked", failures);
+  const CliRun busy = Run(directory, {L"sync", L"logs", L"-o", L"ds"});
+  Expect(busy.exitCode == 75 &&
+             busy.errors.find("another sync holds the dataset") != std::string::npos,
+         "a held lock: exit " + std::to_string(busy.exitCode) + ", " + busy.errors, failures);
+  CloseHandle(lock);
+}
+
 struct Case {
   const char* name;
   Check check;
@@ -410,6 +444,7 @@ const Case kCases[] = {
     {"cli_plot", PlotOfAWideName},           {"cli_messages", MessagesSayWhatIsWrong},
     {"cli_parquet", ParquetOfAWideName},     {"cli_include_exclude", IncludeAndExclude},
     {"cli_compress", CompressedCsv},         {"cli_drive_root", OutputsIntoTheDriveRoot},
+    {"cli_sync", SyncOfAWideName},
 };
 
 }  // namespace
