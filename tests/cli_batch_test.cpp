@@ -485,9 +485,11 @@ TEST(EveryCommand, AWantOfMemoryFailsTheLogsConcernedNotTheCall) {
   }
   const ScratchDirectory dir;
   PutTinyLogs(dir.path, 40);
-  const std::map<std::string, std::string> noMemory = {{"convert", "no memory for its conversion"},
-                                                       {"info", "no memory for its report"},
-                                                       {"plot", "no memory for its sheet"}};
+  // The CSV writer says so itself when its header finds no memory.
+  const std::map<std::string, std::vector<std::string>> noMemory = {
+      {"convert", {"no memory for its conversion", "no memory for its header"}},
+      {"info", {"no memory for its report"}},
+      {"plot", {"no memory for its sheet"}}};
   for (const Command& command : kCommands) {
     SCOPED_TRACE(command.name);
     // From the least address space the call starts in, where no log's buffer fits, up to where
@@ -513,7 +515,10 @@ TEST(EveryCommand, AWantOfMemoryFailsTheLogsConcernedNotTheCall) {
       std::size_t failures = 0;
       for (const std::string& line : Lines(run.errors)) {
         if (line.starts_with("tezconv: logs/")) {
-          EXPECT_TRUE(line.ends_with(": " + noMemory.at(command.name))) << line;
+          const std::vector<std::string>& reasons = noMemory.at(command.name);
+          EXPECT_TRUE(std::any_of(reasons.begin(), reasons.end(), [&line](const std::string& why) {
+            return line.ends_with(": " + why);
+          })) << line;
           ++failures;
         } else if (line.starts_with("tezconv: ")) {
           // The call may find no memory for listing the logs or for what its workers share.
