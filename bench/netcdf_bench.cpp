@@ -1,8 +1,8 @@
 // NetCDF-4 writing: for the sample log and a log of random counts, each deflate level's file size
-// and time, the time spent describing a log (outside the lock) against writing it (inside); then
-// several threads writing logs through one lock, against the floor that the lock sets: the logs'
-// locked writes one after another.
+// and time on one thread; then several threads writing logs through one lock (the chunks deflated
+// outside it), against one thread.
 // Usage: tezconv_netcdf_bench [logs for the threaded runs, default 64] [scratch directory]
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,9 +62,28 @@ NetcdfLogFacts Facts(int level, bool raw) {
   return facts;
 }
 
+// Writes `log` as the file at `path`, with `columns` and `chunks` a worker's own.
+void WriteOne(const std::vector<std::uint8_t>& log, const std::vector<ChannelPick>& picks,
+              const NetcdfLogFacts& facts, NetcdfColumns& columns, NetcdfChunkBuffers& chunks,
+              const std::string& path, std::mutex& lock) {
+  NetcdfDataset dataset;
+  DescribeNetcdfLog(picks, facts, columns, dataset);
+  const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::string reason = file < 0 ? "cannot make " + path : "";
+  if (file < 0 || !WriteNetcdfFile(
+                      Library(), dataset, file, lock,
+                      [&](std::size_t variable) {
+                        FillNetcdfVariable(log.data(), picks, facts, variable, columns);
+                      },
+                      chunks, reason)) {
+    std::fprintf(stderr, "tezconv_netcdf_bench: %s\n", reason.c_str());
+    std::exit(1);
+  }
+  close(file);
+}
+
 struct Timing {
-  double describeMs = 0;
-  double writeMs = 0;
+  double ms = 0;
   std::uintmax_t bytes = 0;
 };
 
@@ -74,26 +93,17 @@ Timing Measure(const std::vector<std::uint8_t>& log, int level, bool raw, const 
   const std::vector<ChannelPick> picks = AllChannels();
   const NetcdfLogFacts facts = Facts(level, raw);
   NetcdfColumns columns;
-  PrepareNetcdfColumns(picks.size(), raw, false, columns);
+  PrepareNetcdfColumns(raw, false, columns);
+  NetcdfChunkBuffers chunks;
   std::mutex lock;
-  std::vector<double> describe;
-  std::vector<double> write;
+  std::vector<double> times;
   for (int run = 0; run < runs; ++run) {
-    NetcdfDataset dataset;
     const Clock::time_point start = Clock::now();
-    DescribeNetcdfLog(log.data(), picks, facts, columns, dataset);
-    const Clock::time_point described = Clock::now();
-    std::string reason;
-    if (!WriteNetcdfFile(Library(), dataset, path, lock, reason)) {
-      std::fprintf(stderr, "tezconv_netcdf_bench: %s\n", reason.c_str());
-      std::exit(1);
-    }
-    describe.push_back(Milliseconds(described - start));
-    write.push_back(Milliseconds(Clock::now() - described));
+    WriteOne(log, picks, facts, columns, chunks, path, lock);
+    times.push_back(Milliseconds(Clock::now() - start));
   }
-  std::sort(describe.begin(), describe.end());
-  std::sort(write.begin(), write.end());
-  return {describe[describe.size() / 2], write[write.size() / 2], std::filesystem::file_size(path)};
+  std::sort(times.begin(), times.end());
+  return {times[times.size() / 2], std::filesystem::file_size(path)};
 }
 
 // Returns the wall time of `logs` conversions of `log` by `threads` threads sharing one lock.
@@ -108,16 +118,11 @@ double RunThreads(const std::vector<std::uint8_t>& log, int level, int threads, 
   for (int t = 0; t < threads; ++t) {
     pool.emplace_back([&] {
       NetcdfColumns columns;
-      PrepareNetcdfColumns(picks.size(), false, false, columns);
-      NetcdfDataset dataset;
+      PrepareNetcdfColumns(false, false, columns);
+      NetcdfChunkBuffers chunks;
       for (int item = next++; item < logs; item = next++) {
-        DescribeNetcdfLog(log.data(), picks, facts, columns, dataset);
-        const std::string path = (directory / (std::to_string(item) + ".nc")).string();
-        std::string reason;
-        if (!WriteNetcdfFile(Library(), dataset, path, lock, reason)) {
-          std::fprintf(stderr, "tezconv_netcdf_bench: %s\n", reason.c_str());
-          std::exit(1);
-        }
+        WriteOne(log, picks, facts, columns, chunks,
+                 (directory / (std::to_string(item) + ".nc")).string(), lock);
       }
     });
   }
@@ -146,33 +151,31 @@ int main(int argc, char** argv) {
   };
   const Kind kinds[] = {{"sample log", &signals}, {"random counts", &random}};
 
-  std::printf("| log | values | level | bytes | describe ms | write ms (locked) |\n");
-  std::printf("|---|---|---|---|---|---|\n");
+  std::printf("| log | values | level | bytes | ms a log, one thread |\n");
+  std::printf("|---|---|---|---|---|\n");
   const std::string path = (scratch / "one.nc").string();
-  double lockedMs[2][2] = {};  // by kind and level 0 or 1, floats
   for (const Kind& kind : kinds) {
     for (const bool raw : {false, true}) {
       for (const int level : {0, 1, 2, 4, 6, 9}) {
         const Timing timing = Measure(*kind.log, level, raw, path, 5);
-        if (!raw && level <= 1) {
-          lockedMs[&kind - kinds][level] = timing.writeMs;
-        }
-        std::printf("| %s | %s | %d | %ju | %.1f | %.1f |\n", kind.name, raw ? "raw" : "float",
-                    level, timing.bytes, timing.describeMs, timing.writeMs);
+        std::printf("| %s | %s | %d | %ju | %.1f |\n", kind.name, raw ? "raw" : "float", level,
+                    timing.bytes, timing.ms);
       }
     }
   }
 
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   std::printf("\n%d logs, all 24 channels as floats, one lock:\n\n", logs);
-  std::printf("| log | level | threads | wall ms | ms per log | wall / locked writes in a row |\n");
+  std::printf("| log | level | threads | wall ms | ms per log | one thread / these |\n");
   std::printf("|---|---|---|---|---|---|\n");
   for (const Kind& kind : kinds) {
     for (const int level : {0, 1}) {
+      double alone = 0;
       for (const int threads : {1, std::max(cores, 2)}) {
         const double wall = RunThreads(*kind.log, level, threads, logs, scratch);
+        alone = threads == 1 ? wall : alone;
         std::printf("| %s | %d | %d | %.0f | %.1f | %.2f |\n", kind.name, level, threads, wall,
-                    wall / logs, wall / (logs * lockedMs[&kind - kinds][level]));
+                    wall / logs, alone / wall);
       }
     }
   }

@@ -66,7 +66,7 @@ seconds() {
   start=$(date +%s.%N)
   "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
   end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.3f\n", e - s }'
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { printf "%.3f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 # Prints the peak resident memory of a command in MB.
@@ -88,7 +88,7 @@ done
 convert=$(median <convert.times)
 sync=$(median <sync.times)
 printf '  convert -f parquet %s s, sync %s s: %.2fx (target 1.2x)\n' "$convert" "$sync" \
-  "$(echo "$sync / $convert" | bc -l)"
+  "$(awk -v s="$sync" -v c="$convert" 'BEGIN { print s / c }')"
 
 echo "(2) a run with nothing to do over $many logs"
 "$tezconv" sync -q --partial -o manyset many

@@ -2,7 +2,9 @@
 
 read(path) checks a log as `tezconv convert` does and returns a Log: its counts and engineering
 values as numpy arrays, the figures of `tezconv info --json`, and a pandas DataFrame with the
-columns of convert's CSV. A log convert would refuse raises LogError.
+columns of convert's CSV. A log convert would refuse raises LogError. read_folder() and to_dask()
+read every log of files and folders into one pandas or Dask DataFrame; xarray.open_dataset(path,
+engine="tezconv") gives a log as the Dataset of its NetCDF file.
 """
 
 import datetime

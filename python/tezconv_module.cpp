@@ -522,8 +522,9 @@ py::object ToPandas(const py::object& self, const py::object& module, const py::
   table.attr("insert")(0, "time_s", seconds);
   if (log.held.start) {
     py::array_t<std::int64_t> nanoseconds(samples);
+    std::vector<std::uint8_t> present(static_cast<std::size_t>(samples));
     FillNanoseconds(samples, rate->decimal, StartSeconds(*log.held.start),
-                    nanoseconds.mutable_data());
+                    nanoseconds.mutable_data(), present);
     table.attr("insert")(1, "time", nanoseconds.attr("view")("datetime64[ns]"));
   }
   return table;
@@ -931,6 +932,10 @@ PYBIND11_MODULE(tezconv, m) {
 read(path) checks a log as `tezconv convert` does and returns a Log: its counts and
 engineering values as numpy arrays, the figures of `tezconv info --json`, and a pandas
 DataFrame with the columns of convert's CSV. A log convert would refuse raises LogError.
+read_folder(*sources) reads every log convert would take from files and folders into one
+DataFrame, on threads; to_dask(*sources) gives the same frame as a Dask DataFrame of one
+partition a log. xarray.open_dataset(path, engine="tezconv") gives a log as the Dataset of
+its NetCDF file (the module tezconv_xarray).
 )";
 
   py::dict scope;

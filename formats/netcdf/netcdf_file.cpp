@@ -16,6 +16,11 @@
 
 namespace {
 
+// A worker's packed chunks put into the file at a time, once they reach this many: the sample
+// log's file, 0.9 MB, at once; a file of random counts, 4.8 MB, or one without compression, 6.1
+// MB, in five or six turns of the lock.
+constexpr std::size_t kPackedBytes = 1 << 20;
+
 // The most bytes that HDF5 adds to a file for its metadata beyond the end it has given the file:
 // by measure, the most that a step of a log's file adds is under half of it.
 constexpr std::uint64_t kMetadataRoom = 64 << 10;
@@ -73,6 +78,10 @@ int DefineVariable(const NetcdfLibrary& library, int file, const NetcdfDataset& 
   // Every value is written: filling the chunks first would be work thrown away.
   if (status == NC_NOERR) {
     status = library.defineFill(file, id, NC_NOFILL, nullptr);
+  }
+  // The chunks go past HDF5's cache, whose room a file open would hold for nothing.
+  if (status == NC_NOERR) {
+    status = library.setChunkCache(file, id, 1, 1, 1.0F);
   }
   if (status == NC_NOERR && dataset.compression.level > 0) {
     status = library.defineDeflate(file, id, 1, 1, dataset.compression.level);
@@ -229,17 +238,20 @@ std::size_t ValueSize(const NetcdfValues& values) {
   return std::visit([](const auto& v) { return sizeof(v[0]); }, values);
 }
 
-// Returns the chunk of `values` as HDF5 would store it with `level`, in `buffers` or in the
-// values themselves, and sets `skipped` to the filters left out (HDF5's filter mask). Returns an
-// empty chunk when zlib has no memory. May throw std::bad_alloc.
-std::span<const unsigned char> PackChunk(const NetcdfValues& values, int level,
-                                         NetcdfChunkBuffers& buffers, std::uint32_t& skipped) {
+// Appends to `buffers.packed` the chunk of `values` as HDF5 would store it with `level` and
+// returns the filters left out (HDF5's filter mask). Returns false when zlib has no memory. May
+// throw std::bad_alloc.
+bool PackChunk(const NetcdfValues& values, int level, NetcdfChunkBuffers& buffers,
+               std::uint32_t& skipped) {
   skipped = 0;
   const std::size_t size = ValueSize(values);
   const auto bytes = std::visit([](const auto& v) { return std::as_bytes(v); }, values);
   const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::vector<unsigned char>& packed = buffers.packed;
+  const std::size_t at = packed.size();
   if (level == 0) {
-    return {raw, bytes.size()};
+    packed.insert(packed.end(), raw, raw + bytes.size());
+    return true;
   }
   // HDF5's shuffle: byte j of every value, for each j in turn.
   const std::size_t count = bytes.size() / size;
@@ -252,12 +264,11 @@ std::span<const unsigned char> PackChunk(const NetcdfValues& values, int level,
   }
   // HDF5's deflate filter: one zlib stream by compress2, however large it comes out.
   uLongf length = compressBound(static_cast<uLong>(bytes.size()));
-  buffers.deflated.resize(length);
-  if (compress2(buffers.deflated.data(), &length, buffers.shuffled.data(),
-                static_cast<uLong>(bytes.size()), level) != Z_OK) {
-    return {};
-  }
-  return {buffers.deflated.data(), length};
+  packed.resize(at + length);
+  const bool deflated = compress2(packed.data() + at, &length, buffers.shuffled.data(),
+                                  static_cast<uLong>(bytes.size()), level) == Z_OK;
+  packed.resize(deflated ? at + length : at);
+  return deflated;
 }
 
 // Makes room for `more` bytes past the end HDF5 has given the file so far, and for the metadata
@@ -287,6 +298,69 @@ int MakeRoom(const NetcdfLibrary& library, hid_t hdf5, int descriptor, std::uint
   return 0;
 }
 
+// Creates and defines the file of `dataset` at `path` (the file `made`, open as `descriptor`),
+// setting `file` to libnetcdf's id of it and `hdf5` to HDF5's. Returns false with a reason,
+// nothing left open. Called with the lock held.
+bool CreateFile(const NetcdfLibrary& library, const NetcdfDataset& dataset, const std::string& path,
+                const struct stat& made, int descriptor, int& file, hid_t& hdf5,
+                std::string& reason) {
+  // HDF5 prints its error stack on standard error unless told not to, and it is told for each
+  // thread apart; the failure reaches the caller as a reason.
+  library.setHdf5ErrorHandler(H5E_DEFAULT, nullptr, nullptr);
+  // No other thread opens a file in between: the one file more is the one made here.
+  const std::vector<hid_t> before = OpenHdf5Files(library);
+  errno = 0;
+  int status = library.create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &file);
+  if (status != NC_NOERR) {
+    reason = "cannot create the NetCDF file: " + Why(library, status, errno);
+    return false;
+  }
+  hdf5 = NewHdf5File(before, OpenHdf5Files(library));
+  struct stat written {};
+  const int writtenTo = Hdf5Descriptor(library, hdf5);
+  if (writtenTo < 0 || fstat(writtenTo, &written) != 0 || !SameFile(written, made)) {
+    reason = "the NetCDF file opened is not the output made for it";
+    library.abort(file);
+    return false;
+  }
+  const int room = MakeRoom(library, hdf5, descriptor, 0);
+  if (room != 0) {
+    reason = std::string("cannot define the NetCDF file: ") + std::strerror(room);
+    library.abort(file);
+    return false;
+  }
+  std::vector<int> ids;
+  errno = 0;
+  status = DefineContents(library, file, dataset, ids);
+  if (status != NC_NOERR) {
+    reason = "cannot define the NetCDF file: " + Why(library, status, errno);
+    library.abort(file);
+    return false;
+  }
+  return true;
+}
+
+// Puts the `size` bytes at `chunk`, the variable `name`'s whole chunk with the filters `skipped`
+// left out, into the open `hdf5`, room made for it. Returns false with a reason. Called with the
+// lock held.
+bool PutChunk(const NetcdfLibrary& library, hid_t hdf5, const std::string& name,
+              const unsigned char* chunk, std::size_t size, std::uint32_t skipped,
+              std::string& reason) {
+  const hsize_t origin[1] = {0};
+  errno = 0;
+  const hid_t set = library.openHdf5Dataset(hdf5, name.c_str(), H5P_DEFAULT);
+  const bool put =
+      set >= 0 && library.writeHdf5Chunk(set, H5P_DEFAULT, skipped, origin, size, chunk) >= 0;
+  const int error = errno;
+  if (!put) {
+    reason = "cannot write the NetCDF file: " + Why(library, NC_NOERR, error);
+  }
+  if (set >= 0) {
+    library.closeHdf5Dataset(set);
+  }
+  return put;
+}
+
 }  // namespace
 
 bool WriteNetcdfFile(const NetcdfLibrary& library, const NetcdfDataset& dataset, int descriptor,
@@ -303,82 +377,70 @@ bool WriteNetcdfFile(const NetcdfLibrary& library, const NetcdfDataset& dataset,
   }
   // libnetcdf opens a path: this one is the very file of the descriptor, whatever its name.
   const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
-  std::unique_lock<std::mutex> held(lock);
-  // HDF5 prints its error stack on standard error unless told not to, and it is told for each
-  // thread apart; the failure reaches the caller as a reason.
-  library.setHdf5ErrorHandler(H5E_DEFAULT, nullptr, nullptr);
-  // No other thread opens a file in between: the one file more is the one made here.
-  const std::vector<hid_t> before = OpenHdf5Files(library);
+  std::unique_lock<std::mutex> held(lock, std::defer_lock);
+  std::size_t largest = 0;
+  for (const NetcdfVariable& variable : dataset.variables) {
+    largest = std::max(largest,
+                       std::visit([](const auto& v) { return v.size_bytes(); }, variable.values));
+  }
   int file = 0;
-  errno = 0;
-  int status = library.create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &file);
-  if (status != NC_NOERR) {
-    reason = "cannot create the NetCDF file: " + Why(library, status, errno);
-    return false;
-  }
-  const hid_t hdf5 = NewHdf5File(before, OpenHdf5Files(library));
-  struct stat written {};
-  const int written_to = Hdf5Descriptor(library, hdf5);
-  if (written_to < 0 || fstat(written_to, &written) != 0 || !SameFile(written, made)) {
-    reason = "the NetCDF file opened is not the output made for it";
-    library.abort(file);
-    return false;
-  }
-  int room = MakeRoom(library, hdf5, descriptor, 0);
-  if (room != 0) {
-    reason = std::string("cannot define the NetCDF file: ") + std::strerror(room);
-    library.abort(file);
-    return false;
-  }
-  std::vector<int> ids;
-  errno = 0;
-  status = DefineContents(library, file, dataset, ids);
-  if (status != NC_NOERR) {
-    reason = "cannot define the NetCDF file: " + Why(library, status, errno);
-    library.abort(file);
-    return false;
-  }
-  room = MakeRoom(library, hdf5, descriptor, 0);
-  for (std::size_t i = 0; room == 0 && i < dataset.variables.size(); ++i) {
-    const NetcdfVariable& variable = dataset.variables[i];
-    held.unlock();
-    std::uint32_t skipped = 0;
-    std::span<const unsigned char> chunk;
+  hid_t hdf5 = -1;
+  bool created = false;
+  // The chunks are packed a batch at a time without the lock and put in the file with it: a
+  // lock taken for each variable would cost a waiting thread's wake-up each time.
+  for (std::size_t next = 0; !created || next < dataset.variables.size();) {
+    buffers.packed.clear();
+    buffers.placed.clear();
     try {
-      if (fill) {
-        fill(i);
+      // The most it holds, a batch and one chunk more, reserved whole rather than doubled as it
+      // grows past it.
+      buffers.packed.reserve(kPackedBytes + compressBound(static_cast<uLong>(largest)));
+      while (next < dataset.variables.size() && buffers.packed.size() < kPackedBytes) {
+        if (fill) {
+          fill(next);
+        }
+        std::uint32_t skipped = 0;
+        const std::size_t at = buffers.packed.size();
+        if (!PackChunk(dataset.variables[next].values, dataset.compression.level, buffers,
+                       skipped)) {
+          throw std::bad_alloc();
+        }
+        buffers.placed.push_back({at, buffers.packed.size() - at, skipped});
+        ++next;
       }
-      chunk = PackChunk(variable.values, dataset.compression.level, buffers, skipped);
     } catch (const std::bad_alloc&) {
+      reason = "no memory to deflate the NetCDF variable " + dataset.variables[next].name;
+      if (created) {
+        held.lock();
+        library.abort(file);
+      }
+      return false;
     }
+    const std::size_t first = next - buffers.placed.size();
     held.lock();
-    if (chunk.empty()) {
-      reason = "no memory to deflate the NetCDF variable " + variable.name;
+    if (!created && !CreateFile(library, dataset, path, made, descriptor, file, hdf5, reason)) {
+      return false;
+    }
+    created = true;
+    const int batchRoom = MakeRoom(library, hdf5, descriptor, buffers.packed.size());
+    if (batchRoom != 0) {
+      reason = std::string("cannot write the NetCDF file: ") + std::strerror(batchRoom);
       library.abort(file);
       return false;
     }
-    room = MakeRoom(library, hdf5, descriptor, chunk.size());
-    if (room != 0) {
-      break;
+    for (std::size_t k = 0; k < buffers.placed.size(); ++k) {
+      const NetcdfChunkBuffers::Placed& chunk = buffers.placed[k];
+      if (!PutChunk(library, hdf5, dataset.variables[first + k].name,
+                    buffers.packed.data() + chunk.at, chunk.size, chunk.skipped, reason)) {
+        library.abort(file);
+        return false;
+      }
     }
-    const hsize_t origin[1] = {0};
-    errno = 0;
-    const hid_t set = library.openHdf5Dataset(hdf5, variable.name.c_str(), H5P_DEFAULT);
-    const bool put = set >= 0 && library.writeHdf5Chunk(set, H5P_DEFAULT, skipped, origin,
-                                                        chunk.size(), chunk.data()) >= 0;
-    const int error = errno;
-    if (!put) {
-      reason = "cannot write the NetCDF file: " + Why(library, NC_NOERR, error);
-    }
-    if (set >= 0) {
-      library.closeHdf5Dataset(set);
-    }
-    if (!put) {
-      library.abort(file);
-      return false;
+    if (next < dataset.variables.size()) {
+      held.unlock();
     }
   }
-  room = room != 0 ? room : MakeRoom(library, hdf5, descriptor, 0);
+  const int room = MakeRoom(library, hdf5, descriptor, 0);
   if (room != 0) {
     reason = std::string("cannot write the NetCDF file: ") + std::strerror(room);
     library.abort(file);
@@ -386,7 +448,7 @@ bool WriteNetcdfFile(const NetcdfLibrary& library, const NetcdfDataset& dataset,
   }
   // The metadata is written out here.
   errno = 0;
-  status = library.close(file);
+  const int status = library.close(file);
   if (status != NC_NOERR) {
     reason = "cannot write the NetCDF file: " + Why(library, status, errno);
     return false;

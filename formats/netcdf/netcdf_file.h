@@ -50,10 +50,17 @@ struct NetcdfDataset {
   NetcdfCompression compression;
 };
 
-// A writer's memory for one chunk at a time, kept from file to file.
+// A writer's memory for its chunks, kept from file to file: a batch of chunks packed, at most
+// 1.6 MB, and one variable's shuffled bytes.
 struct NetcdfChunkBuffers {
+  struct Placed {
+    std::size_t at = 0;  // in `packed`
+    std::size_t size = 0;
+    std::uint32_t skipped = 0;  // HDF5's filter mask
+  };
   std::vector<unsigned char> shuffled;
-  std::vector<unsigned char> deflated;
+  std::vector<unsigned char> packed;
+  std::vector<Placed> placed;  // the chunks in `packed`, one variable after another
 };
 
 // Called with a variable's index just before its values are read, so that the variables of a

@@ -30,6 +30,7 @@ std::string LoadNetcdfLibrary(NetcdfLibrary& library) {
                      Find(handle, "nc_def_var_chunking", library.defineChunking) &&
                      Find(handle, "nc_def_var_fill", library.defineFill) &&
                      Find(handle, "nc_def_var_deflate", library.defineDeflate) &&
+                     Find(handle, "nc_set_var_chunk_cache", library.setChunkCache) &&
                      Find(handle, "nc_put_att_text", library.putTextAttribute) &&
                      Find(handle, "nc_put_att_int", library.putIntAttribute) &&
                      Find(handle, "nc_put_att_double", library.putDoubleAttribute) &&

@@ -18,6 +18,7 @@ struct NetcdfLibrary {
   decltype(&nc_def_var_chunking) defineChunking = nullptr;
   decltype(&nc_def_var_fill) defineFill = nullptr;
   decltype(&nc_def_var_deflate) defineDeflate = nullptr;
+  decltype(&nc_set_var_chunk_cache) setChunkCache = nullptr;
   decltype(&nc_put_att_text) putTextAttribute = nullptr;
   decltype(&nc_put_att_int) putIntAttribute = nullptr;
   decltype(&nc_put_att_double) putDoubleAttribute = nullptr;

@@ -160,6 +160,13 @@ def test_a_file_of_proc_is_read_at_the_bytes_it_reads(scratch):
     pd.testing.assert_frame_equal(frame, expected)
 
 
+def test_no_logs_give_the_columns_all_the_same(scratch):
+    frame = tezconv.read_folder(scratch, rate=1000, channels=[4])
+    assert list(frame.columns) == ["log", "device", "sample", "time_s", "time", "m0_ch4", "m1_ch4"]
+    assert len(frame) == 0 and frame["log"].dtype == "category"
+    assert list(tezconv.read_folder(scratch, names="module").columns) == ["log", "device", "sample"]
+
+
 @pytest.mark.parametrize("kwargs, error", [
     ({"errors": "ignore"}, ValueError),
     ({"names": "channel"}, ValueError),
