@@ -1,6 +1,7 @@
 #include "batch/log_outputs.h"
 
 #include <filesystem>
+#include <new>
 
 #include "batch/output_names.h"
 #include "platform/interrupts.h"
@@ -117,7 +118,10 @@ std::string UnusableOutputName(const OutputDirectory& directory,
   return "";
 }
 
-OutputsWritten WriteLogOutputs(
+namespace {
+
+// WriteLogOutputs but for a want of memory.
+OutputsWritten WriteAndName(
     OutputDirectory& directory, const std::vector<TezString>& names, LogOutputs& outputs,
     const std::function<bool(std::size_t index, OutputSink& sink, std::string& reason)>& write,
     std::string& failure) {
@@ -168,4 +172,22 @@ OutputsWritten WriteLogOutputs(
     ++outputs.named;
   }
   return OutputsWritten::kNamed;
+}
+
+}  // namespace
+
+OutputsWritten WriteLogOutputs(
+    OutputDirectory& directory, const std::vector<TezString>& names, LogOutputs& outputs,
+    const std::function<bool(std::size_t index, OutputSink& sink, std::string& reason)>& write,
+    std::string& failure) {
+  try {
+    return WriteAndName(directory, names, outputs, write, failure);
+  } catch (const std::bad_alloc&) {
+    // A want of memory part-way (in a format's writer, or for a name) leaves no temporary behind:
+    // removing them takes none. The caller tells of it as of any other want of memory.
+    for (OutputFile& file : outputs.files) {
+      DiscardOutput(directory, file);
+    }
+    throw;
+  }
 }

@@ -26,7 +26,8 @@ constexpr int kBlockSamples = 512;
 // What one thread keeps for the whole call, so that no log allocates.
 struct FolderWorker {
   std::vector<std::uint8_t> buffer;
-  std::vector<bool> filled;  // the frame's channel columns a log fills
+  std::vector<bool> filled;           // the frame's channel columns a log fills
+  std::vector<std::uint8_t> present;  // the times' computation, kSampleCount
 };
 
 // Reads the log and writes its rows; returns false when it holds more samples than kept for it.
@@ -59,7 +60,7 @@ bool FillLog(FolderLog& log, const FolderChoice& choice, const FolderColumns& co
   }
   if (choice.rate) {
     FillSeconds(samples, choice.rate->perSecond, columns.seconds + at);
-    FillNanoseconds(samples, choice.rate->decimal, log.start, columns.times + at);
+    FillNanoseconds(samples, choice.rate->decimal, log.start, columns.times + at, worker.present);
   }
   const std::uint8_t* bytes = worker.buffer.data();
   worker.filled.assign(choice.raw ? columns.counts.size() : columns.values.size(), false);
@@ -174,6 +175,7 @@ bool FillFolderColumns(std::vector<FolderLog>& logs, const FolderChoice& choice,
   std::vector<FolderWorker> workers(threads);
   for (FolderWorker& worker : workers) {
     worker.buffer.resize(kLogBytes);
+    worker.present.resize(kSampleCount);
     worker.filled.reserve(std::max(columns.values.size(), columns.counts.size()));
   }
   std::atomic<std::size_t> next{0};

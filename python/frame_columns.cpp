@@ -71,14 +71,14 @@ void FillSeconds(int samples, double rate, double* out) {
 }
 
 void FillNanoseconds(int samples, const SampleRate& rate, std::optional<std::int64_t> startSeconds,
-                     std::int64_t* out) {
+                     std::int64_t* out, std::span<std::uint8_t> present) {
   const auto count = static_cast<std::size_t>(samples);
   if (!startSeconds) {
     std::fill_n(out, count, kNoTime);
     return;
   }
-  std::vector<std::uint8_t> present(count);
-  FillSampleTimes(*startSeconds, rate, 9, std::span<std::int64_t>(out, count), present);
+  FillSampleTimes(*startSeconds, rate, 9, std::span<std::int64_t>(out, count),
+                  present.first(count));
   for (std::size_t sample = 0; sample < count; ++sample) {
     out[sample] = present[sample] != 0 ? out[sample] : kNoTime;
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ inline constexpr std::int64_t kNoTime = INT64_MIN;
 // Writes the time of each sample in nanoseconds since 1970 (datetime64[ns]), as convert's Parquet
 // time column holds it with --time-unit ns, for a log that started `startSeconds` after 1970
 // (StartSeconds): kNoTime for a time that 64 bits do not hold, and for every sample when
-// `startSeconds` is none.
+// `startSeconds` is none. `present` (at least `samples` long) is the caller's room for the
+// computation, so that a worker that fills many logs allocates none.
 void FillNanoseconds(int samples, const SampleRate& rate, std::optional<std::int64_t> startSeconds,
-                     std::int64_t* out);
+                     std::int64_t* out, std::span<std::uint8_t> present);

@@ -99,31 +99,33 @@ TEST(FrameColumns, RatesAndTimes) {
     EXPECT_EQ(rate.decimal.exponent, c.exponent) << c.rate;
   }
 
+  std::vector<std::uint8_t> present(kLogSamples);
   const std::int64_t start = StartOf(2014, 3, 2, 10, 39, 51);
   const std::int64_t startNanoseconds = start * 1000000000;
   std::vector<std::int64_t> times(3);
-  FillNanoseconds(3, FrameRateOf(3.0).decimal, start, times.data());
+  FillNanoseconds(3, FrameRateOf(3.0).decimal, start, times.data(), present);
   EXPECT_EQ(times, (std::vector<std::int64_t>{1393756791000000000, 1393756791333333333,
                                               1393756791666666666}));
   // At 4e8 a sample is 2.5 ns: the exact instant cut, where the double 59,997 / 4e8 x 1e9 falls
   // short of 149,992.5.
-  FillNanoseconds(3, FrameRateOf(4e8).decimal, start, times.data());
+  FillNanoseconds(3, FrameRateOf(4e8).decimal, start, times.data(), present);
   EXPECT_EQ(times[1] - startNanoseconds, 2);
   std::vector<std::int64_t> late(kLogSamples);
-  FillNanoseconds(kLogSamples, FrameRateOf(4e8).decimal, start, late.data());
+  FillNanoseconds(kLogSamples, FrameRateOf(4e8).decimal, start, late.data(), present);
   EXPECT_EQ(late[59997] - startNanoseconds, 149992);
   EXPECT_EQ(late[59998] - startNanoseconds, 149995);
   // No start, no times; 60,000 samples two days apart reach past 2262, the end of
   // datetime64[ns], and those past it have none.
-  FillNanoseconds(3, FrameRateOf(3.0).decimal, std::nullopt, times.data());
+  FillNanoseconds(3, FrameRateOf(3.0).decimal, std::nullopt, times.data(), present);
   EXPECT_EQ(times, (std::vector<std::int64_t>(3, kNoTime)));
-  FillNanoseconds(kLogSamples, FrameRateOf(1.0 / (2 * 86400)).decimal, 0, late.data());
+  FillNanoseconds(kLogSamples, FrameRateOf(1.0 / (2 * 86400)).decimal, 0, late.data(), present);
   EXPECT_EQ(late[1], std::int64_t{2} * 86400 * 1000000000);
   EXPECT_NE(late[53000], kNoTime);
   EXPECT_EQ(late[54000], kNoTime);
   // The last second of datetime64[ns], 2262-04-11 23:47:16.854.
   std::vector<std::int64_t> ends(3);
-  FillNanoseconds(3, FrameRateOf(2.0).decimal, StartOf(2262, 4, 11, 23, 47, 16), ends.data());
+  FillNanoseconds(3, FrameRateOf(2.0).decimal, StartOf(2262, 4, 11, 23, 47, 16), ends.data(),
+                  present);
   EXPECT_EQ(ends[1], StartOf(2262, 4, 11, 23, 47, 16) * 1000000000 + 500000000);
   EXPECT_EQ(ends[2], kNoTime);
 }

@@ -522,8 +522,9 @@ py::object ToPandas(const py::object& self, const py::object& module, const py::
   table.attr("insert")(0, "time_s", seconds);
   if (log.held.start) {
     py::array_t<std::int64_t> nanoseconds(samples);
+    std::vector<std::uint8_t> present(static_cast<std::size_t>(samples));
     FillNanoseconds(samples, rate->decimal, StartSeconds(*log.held.start),
-                    nanoseconds.mutable_data());
+                    nanoseconds.mutable_data(), present);
     table.attr("insert")(1, "time", nanoseconds.attr("view")("datetime64[ns]"));
   }
   return table;

@@ -511,9 +511,17 @@ TEST(EveryCommand, AWantOfMemoryFailsTheLogsConcernedNotTheCall) {
       SCOPED_TRACE("address space " + std::to_string(limit));
       ASSERT_EQ(run.signal, 0) << run.errors;
       std::size_t failures = 0;
+      std::set<std::string> failed;
       for (const std::string& line : Lines(run.errors)) {
         if (line.starts_with("tezconv: logs/")) {
-          EXPECT_TRUE(line.ends_with(": " + noMemory.at(command.name))) << line;
+          // Memory may run out for the work or, later, for a part of the output being written.
+          const std::string log = line.substr(14, line.find(".txt: ") - 14);
+          const std::string reason = line.substr(std::min(line.size(), 14 + log.size() + 6));
+          EXPECT_TRUE(reason == noMemory.at(command.name) ||
+                      (reason.starts_with("cannot write out/" + log + ".") &&
+                       reason.find(": no memory for its ") != std::string::npos))
+              << line;
+          failed.insert(log);
           ++failures;
         } else if (line.starts_with("tezconv: ")) {
           // The call may find no memory for listing the logs or for what its workers share.
@@ -524,8 +532,20 @@ TEST(EveryCommand, AWantOfMemoryFailsTheLogsConcernedNotTheCall) {
         }
       }
       EXPECT_EQ(run.exitCode, failures == 0 ? 0 : 1) << run.errors;
+      // Only the outputs of the logs done are left: none of a failed log, no temporary.
+      if (command.extension[0] != 0 && fs::exists(dir.path / "out")) {
+        for (const std::string& name : NamesIn(dir.path / "out")) {
+          const std::string log = name.substr(0, name.find('.'));
+          EXPECT_EQ(name, log + "." + command.extension) << run.errors;
+          EXPECT_EQ(failed.count(log), 0U) << name;
+        }
+      }
       (failures == 0 ? doneRuns : failedRuns) += 1;
       if (failures == 0) {
+        EXPECT_EQ(command.extension[0] == 0      ? Lines(run.output).size()
+                  : fs::exists(dir.path / "out") ? NamesIn(dir.path / "out").size()
+                                                 : 0,
+                  40U);
         break;
       }
     }
