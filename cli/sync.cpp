@@ -219,6 +219,20 @@ std::string SummaryOf(const SyncCounts& counts, std::size_t logs, double seconds
   return line;
 }
 
+// Whether `file`, as the catalog names it, lies under DATASET/data: --delete removes nothing
+// else, whatever a catalog edited by hand says.
+bool InPartitions(const std::string& file) {
+  if (!file.starts_with("data/")) {
+    return false;
+  }
+  for (const fs::path& part : fs::path(NativeName(file))) {
+    if (part == "..") {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Writes the catalog's three files, all or none. Returns "" or the failure.
 std::string WriteCatalog(const SyncCatalog& catalog, OutputDirectory& directory) {
   std::string logs;
@@ -292,7 +306,7 @@ void EndSync(SyncCall& call, BatchEnd& end) {
     CatalogEntry& entry = at->second;
     const bool gone = sourcesWhole && !listed.contains(at->first);
     if (gone && call.options.remove) {
-      if (entry.converted && !entry.file.empty()) {
+      if (entry.converted && InPartitions(entry.file)) {
         std::error_code error;
         fs::remove(fs::path(call.dataset) / NativeName(entry.file), error);
         if (error) {

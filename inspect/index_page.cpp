@@ -192,13 +192,12 @@ Groups GroupsOf(std::span<const IndexRow> rows, const std::vector<Judged>& judge
 
 }  // namespace
 
-IndexRow IndexRowOf(const std::string& log, std::uint64_t bytes, const PlotSheet& sheet,
-                    const std::string& sheetName, LogChannels channels) {
+IndexRow IndexRowOf(const std::string& log, const PlotSheet& sheet, const std::string& sheetName,
+                    LogChannels channels) {
   IndexRow row;
   row.log = log;
   row.start = sheet.start;
-  row.bytes = bytes;
-  row.samples = sheet.samples;
+  row.bytes = sheet.bytes;
   row.channels = std::move(channels);
   row.sheet = sheetName;
   return row;
