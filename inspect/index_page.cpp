@@ -32,8 +32,7 @@ std::string Channel(std::uint32_t module, int channel) {
 }
 
 std::string Value(std::uint16_t count) {
-  char text[kTwoDecimalsMax];
-  return {text, FormatTwoDecimals(ScaleToEngineering(count), text)};
+  return TwoDecimalsText(ScaleToEngineering(count));
 }
 
 std::string Two(int n) {

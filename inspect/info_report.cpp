@@ -18,8 +18,7 @@ namespace {
 
 // A value of the slot files as they hold it: "123.45", an exact half rounded away from zero.
 std::string TwoDecimals(float value) {
-  char text[kTwoDecimalsMax];
-  return {text, FormatTwoDecimals(value, text)};
+  return TwoDecimalsText(value);
 }
 
 // A figure computed in double, such as the mean or the deviation, rounded to two decimals.
