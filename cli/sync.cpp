@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "batch/batch_runner.h"
+#include "batch/output_directory_failure.h"
 #include "cli/convert.h"
 #include "core/channel_stats.h"
 #include "core/log_layout.h"
@@ -469,7 +470,7 @@ int RunSync(const SyncOptions& options) {
   std::error_code error;
   fs::create_directories(dataset, error);
   if (error) {
-    ReportFailure(reporter, options.dataset, error.message());
+    ReportFailure(reporter, options.dataset, OutputDirectoryFailure(dataset, error.message()));
     return kExitFailure;
   }
   DatasetLock lock;
