@@ -154,6 +154,7 @@ LogOutcome SyncLog(const SyncCall& call, BatchLog& batchLog) {
   log.columns = call.formatCall.settings.columns;
   log.bytes = worker.log;
   log.size = checked.bytes;
+  log.complete = checked.complete;
   log.samples = checked.samples;
   const std::string partition = PartitionOf(log.id, log.start);
   std::error_code error;
