@@ -53,6 +53,7 @@ struct SyncCall {
   FormatCall formatCall;
   SyncCatalog catalog;  // as the run found it; read-only while the workers run
   bool catalogFound = false;
+  bool channelsFound = false;  // else the run writes the catalog even with nothing else to do
   TezString dataset;
   std::string datasetShown;
   std::int64_t now = 0;  // ns since 1970 (UTC)
@@ -269,7 +270,7 @@ std::string WriteCatalog(const SyncCatalog& catalog, OutputDirectory& directory)
 void EndSync(SyncCall& call, BatchEnd& end) {
   SyncCatalog next = std::move(call.catalog);
   SyncCounts counts;
-  bool changed = !call.catalogFound;
+  bool changed = !call.catalogFound || !call.channelsFound;
   std::set<std::string> listed;
   std::size_t failedRecords = 0;
   for (const LogRecord& record : end.records) {
@@ -487,9 +488,10 @@ int RunSync(const SyncOptions& options) {
     ReportFailure(reporter, options.dataset, "cannot take its lock: " + reason);
     return kExitFailure;
   }
-  SyncCall call{options,         nullptr,          {}, {},   false, dataset,
+  SyncCall call{options,         nullptr,          {}, {},   false, false, dataset,
                 options.dataset, NowNanoseconds(), 0,  start};
   call.catalogFound = ReadCatalog(dataset, call.catalog);
+  call.channelsFound = fs::is_regular_file(fs::path(dataset) / kChannelsName, error);
   std::string problem = TakeSchema(options, call.catalogFound, call.catalog.schema);
   const OutputFormat* format = FindOutputFormat(call.catalog.schema.format);
   if (problem.empty() &&

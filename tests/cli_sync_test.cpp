@@ -220,6 +220,14 @@ TEST(Sync, RunAfterRunOverOneFolder) {
         "bytes)"},
        "",
        {kTen, kTwenty, kUndated, kShort}},
+      {"channels.parquet deleted: written again, though nothing else is to do",
+       [&] { fs::remove(dir.path / "ds/channels.parquet"); },
+       with({"--partial"}),
+       0,
+       {},
+       "0 new, 0 changed, 4 unchanged, 0 waiting, 0 new failures, 1 known failure, 0 gone" +
+           kNoDate,
+       {kTen, kTwenty, kUndated, kShort}},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.label);
