@@ -224,8 +224,10 @@ std::string SummaryOf(const SyncCounts& counts, std::size_t logs, double seconds
                      Plural(counts.knownFailures, "known failure", "known failures") + ", " +
                      std::to_string(counts.gone) + (deleted ? " gone and deleted" : " gone");
   if (counts.undated > 0) {
-    line += "; " + Plural(counts.undated, "log has", "logs have") +
-            " no start time in its name (date=" + kNullPartition + ")";
+    line += "; " +
+            Plural(counts.undated, "log has no start time in its name",
+                   "logs have no start time in their names") +
+            " (date=" + kNullPartition + ")";
   }
   return line;
 }
