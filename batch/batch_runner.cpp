@@ -229,7 +229,8 @@ int RunBatch(const BatchCommand& command) {
   batch.order.finished.resize(batch.logs.size());
 
   // No more workers than the descriptors left allow: a worker holds one or two at once (its log,
-  // its output), and a few stay free for the rest of the call.
+  // its output; or its output and HDF5's of it, for NetCDF), and a few stay free for the rest of
+  // the call.
   const std::size_t descriptors = DescriptorsLeft();
   const std::size_t withinDescriptors =
       std::max<std::size_t>((descriptors - std::min<std::size_t>(descriptors, 4)) / 2, 1);

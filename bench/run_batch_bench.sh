@@ -7,7 +7,7 @@
 # the plain ones), the same logs as Parquet files with each codec (sizes and times), the sample
 # log's Parquet file, and DuckDB summing every column over the folder of Parquet files and over
 # the folder of CSVs; and the same logs with -f netcdf where the build has it, with the NetCDF
-# writer's own figures (each deflate level's size and time, the lock's cost) from
+# writer's own figures (each deflate level's size and time, many threads against one) from
 # tezconv_netcdf_bench. Reports the medians of the rounds, their ratios against the targets, peak
 # resident memory of each call and the CSV row writer's time per value. Installs its packages
 # and builds the bench preset first. It reports and never fails on a time; it fails when a

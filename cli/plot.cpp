@@ -78,7 +78,7 @@ LogOutcome PlotLog(const Plotting& plotting, BatchLog& batchLog) {
   if (plotting.index && outcome.result != LogResult::kFailed &&
       outcome.result != LogResult::kInterrupted) {
     outcome.kept = IndexRowOf(
-        NameBytes(entry.path), log.bytes, sheet, NameBytes(names[0]),
+        NameBytes(entry.path), sheet, NameBytes(names[0]),
         LogChannelsOf(samples, log.samples, plotting.picks, firstModule, DeviceOfLog(logName)));
   }
   return outcome;

@@ -65,6 +65,8 @@ bool ZstdWhole(ZstdStream& stream, std::span<const std::uint8_t> input,
   // The simple call takes its level alone and leaves the stepped frames' parameters as they are.
   const std::size_t size = ZSTD_compressCCtx(stream.context, out.data() + at, out.size() - at,
                                              input.data(), input.size(), stream.level);
+  // It leaves its input's size pledged, which a stepped frame after it would be held to.
+  ZSTD_CCtx_reset(stream.context, ZSTD_reset_session_only);
   if (ZSTD_isError(size) != 0) {
     out.resize(at);
     return false;

@@ -1,6 +1,7 @@
 // libzstd's compressor: a context made once serves one frame after another on one thread, either
-// fed in steps (a frame whose content size is left unknown, as zstd -dc reads it) or given a whole
-// buffer at a time. The Windows build has no libzstd: there nothing is made.
+// fed in steps (a frame whose content size is unknown unless one step gave it all, as zstd -dc
+// reads it) or given a whole buffer at a time. The Windows build has no libzstd: there nothing is
+// made.
 #pragma once
 
 #include <cstdint>

@@ -77,3 +77,8 @@ std::size_t FormatTwoDecimals(float value, char* out) {
   std::copy_n(".00", 3, end);
   return static_cast<std::size_t>(end + 3 - out);
 }
+
+std::string TwoDecimalsText(float value) {
+  char text[kTwoDecimalsMax];
+  return {text, FormatTwoDecimals(value, text)};
+}

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "core/digit_words.h"
 
@@ -17,6 +18,9 @@ inline constexpr std::size_t kTwoDecimalsMax = 1 + 39 + 1 + 2;
 // and returns its length. A set sign bit gives a minus sign ("-0.00" for -0.004 and for -0.0);
 // non-finite values give "inf", "-inf", "nan" or "-nan".
 std::size_t FormatTwoDecimals(float value, char* out);
+
+// Returns the text FormatTwoDecimals writes for `value`.
+std::string TwoDecimalsText(float value);
 
 // The text of 0-999 and a point ("7." for 7) in the low bytes, and its length in the top byte.
 inline constexpr auto kWholeAndPointWords = [] {

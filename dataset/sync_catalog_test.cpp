@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 namespace {
 
 SyncCatalog Sample() {
@@ -83,6 +86,29 @@ TEST(SyncCatalog, ATextItDidNotWriteWholeIsRefused) {
   for (const std::string& bad : cases) {
     SyncCatalog read;
     EXPECT_FALSE(ReadCatalogText(bad, read)) << bad.substr(0, 200);
+  }
+}
+
+TEST(SyncCatalog, EveryCutAndChangedByteIsReadOrRefusedWhole) {
+  // A catalog on disk may be cut short by a full disk or edited by hand: each text is read or
+  // refused, never read past (the sanitizer builds see that), and a text read is one it writes.
+  const std::string text = CatalogText(Sample());
+  std::mt19937 random(20270102);
+  const std::string kBytes = "\t\n\\0x-9e.";
+  for (int round = 0; round < 2000; ++round) {
+    std::string changed = text.substr(0, random() % (text.size() + 1));
+    if (round % 2 == 1) {
+      changed = text;
+      for (int k = 0; k < 3; ++k) {
+        changed[random() % changed.size()] = kBytes[random() % kBytes.size()];
+      }
+    }
+    SyncCatalog read;
+    if (ReadCatalogText(changed, read)) {
+      SyncCatalog again;
+      EXPECT_TRUE(ReadCatalogText(CatalogText(read), again));
+      ExpectSame(read, again);
+    }
   }
 }
 

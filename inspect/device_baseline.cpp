@@ -14,8 +14,7 @@
 namespace {
 
 std::string Value(std::uint16_t count) {
-  char text[kTwoDecimalsMax];
-  return {text, FormatTwoDecimals(ScaleToEngineering(count), text)};
+  return TwoDecimalsText(ScaleToEngineering(count));
 }
 
 std::string Samples(int samples) {

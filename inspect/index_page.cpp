@@ -32,8 +32,7 @@ std::string Channel(std::uint32_t module, int channel) {
 }
 
 std::string Value(std::uint16_t count) {
-  char text[kTwoDecimalsMax];
-  return {text, FormatTwoDecimals(ScaleToEngineering(count), text)};
+  return TwoDecimalsText(ScaleToEngineering(count));
 }
 
 std::string Two(int n) {
@@ -192,13 +191,12 @@ Groups GroupsOf(std::span<const IndexRow> rows, const std::vector<Judged>& judge
 
 }  // namespace
 
-IndexRow IndexRowOf(const std::string& log, std::uint64_t bytes, const PlotSheet& sheet,
-                    const std::string& sheetName, LogChannels channels) {
+IndexRow IndexRowOf(const std::string& log, const PlotSheet& sheet, const std::string& sheetName,
+                    LogChannels channels) {
   IndexRow row;
   row.log = log;
   row.start = sheet.start;
-  row.bytes = bytes;
-  row.samples = sheet.samples;
+  row.bytes = sheet.bytes;
   row.channels = std::move(channels);
   row.sheet = sheetName;
   return row;

@@ -17,16 +17,15 @@ struct IndexRow {
   std::string log;  // the log as the call named it, any bytes
   std::optional<LogStart> start;
   std::uint64_t bytes = 0;
-  int samples = 0;       // whole samples drawn, at most kSampleCount
   LogChannels channels;  // its device and channels, for the baseline
   std::string sheet;     // the sheet's file name, beside the page; "" when it failed
   std::string failure;   // why the log has no sheet
 };
 
-// Returns the row of a log named `log`, of `bytes` bytes, whose sheet `sheet` is written under the
-// file name `sheetName`, its channels as `channels` holds them.
-IndexRow IndexRowOf(const std::string& log, std::uint64_t bytes, const PlotSheet& sheet,
-                    const std::string& sheetName, LogChannels channels);
+// Returns the row of a log named `log` whose sheet `sheet` is written under the file name
+// `sheetName`, its channels as `channels` holds them.
+IndexRow IndexRowOf(const std::string& log, const PlotSheet& sheet, const std::string& sheetName,
+                    LogChannels channels);
 
 // Returns the row of a log named `log` of device `device` (-1: none) and start `start` that has no
 // sheet, for `failure`.

@@ -90,10 +90,11 @@ Folder SmallFolder() {
       {Sheet(odd + ".txt", 60000, {Ramp(0, 0, 0)}), odd + ".svg", 2880000, -1},
   };
   for (const Log& log : logs) {
-    folder.sheets.push_back(log.sheet);
-    folder.rows.push_back(
-        IndexRowOf("logs/" + log.sheet.name, log.bytes, log.sheet, log.sheetName,
-                   ChannelsOf(log.sheet, log.device, log.sheet.samples == 60000)));
+    PlotSheet sheet = log.sheet;
+    sheet.bytes = log.bytes;
+    folder.sheets.push_back(sheet);
+    folder.rows.push_back(IndexRowOf("logs/" + sheet.name, sheet, log.sheetName,
+                                     ChannelsOf(sheet, log.device, sheet.samples == 60000)));
   }
   folder.rows.push_back(FailedIndexRow("logs/vemo05_<i>.txt", 5, std::nullopt,
                                        "its size is 47 bytes, less than one sample"));

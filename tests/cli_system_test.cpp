@@ -93,7 +93,8 @@ TEST(SecondSignal, EndsTheCallAtOnceWithoutAFalseFailure) {
     Put(dir.path / "logs" / ("vemo0" + std::to_string(i) + "_x.txt"), FullRangeLog());
   }
   int interrupted = 0;
-  for (int run = 0; run < 24; ++run) {
+  // On a loaded machine a log may finish before the signals come: more runs, not a shorter wait.
+  for (int run = 0; run < 24 || (interrupted < 4 && run < 200); ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     const fs::path out = dir.path / "out";
     fs::remove_all(out);
