@@ -76,7 +76,7 @@ struct BatchCommand {
   // The -o given, "" for the working directory; null when the command writes no files.
   const std::string* outputDirectory = nullptr;
   bool hideProgress = false;         // no progress display even on a terminal
-  bool emptyDirectoryFails = false;  // a directory given that holds no log fails the call
+  bool emptyDirectoryFails = false;  // a directory given that holds no log, or is not there, fails
   const char* verb = nullptr;        // the summary's, "converted"; null for no summary
   std::size_t outputsPerLog = 1;     // the most outputs a log has, each a temporary at once
   const char* noMemoryForCall = "no memory for the call";  // after the output directory's name

@@ -80,7 +80,8 @@ void AddDirectory(Listing& listing, const TezString& path) {
     return;
   }
   if (names.empty() && listing.emptyDirectoryFails) {
-    ReportFailure(listing.reporter, NameBytes(path), "no logs in it");
+    ReportFailure(listing.reporter, "no logs in " + NameBytes(path),
+                  "no file in it is named as a log");
     return;
   }
   std::sort(names.begin(), names.end());
@@ -91,6 +92,12 @@ void AddDirectory(Listing& listing, const TezString& path) {
 
 void AddPath(Listing& listing, TezString path) {
   std::error_code error;
+  if (listing.emptyDirectoryFails && !fs::exists(path, error) && !error) {
+    // A folder on a share that is not mounted is missing outright.
+    ReportFailure(listing.reporter, "no logs in " + NameBytes(path),
+                  std::make_error_code(std::errc::no_such_file_or_directory).message());
+    return;
+  }
   if (fs::is_directory(path, error)) {
     AddDirectory(listing, path);
   } else {

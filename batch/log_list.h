@@ -26,7 +26,7 @@ struct LogEntry {
 // Returns the list that `options` name. What cannot be listed (a directory or a --files-from list
 // that cannot be read, a line with a zero byte or longer than any path, whose start alone is held)
 // is reported to `reporter` as failed; with `emptyDirectoryFails`, a directory that stands for no
-// log too ("no logs in it": an unmounted share looks so).
+// log, or a path that is not there, too ("no logs in DIR": an unmounted share looks so).
 std::vector<LogEntry> ListLogs(const LogOptions& options, Reporter& reporter,
                                bool emptyDirectoryFails = false);
 

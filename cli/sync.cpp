@@ -23,6 +23,7 @@
 #include "platform/dataset_lock.h"
 #include "platform/native_text.h"
 #include "text/message_text.h"
+#include "text/utf8_text.h"
 
 namespace fs = std::filesystem;
 
@@ -91,6 +92,13 @@ std::vector<ChannelFigures> FiguresOf(const std::vector<std::uint8_t>& log, int 
   return figures;
 }
 
+// The data file's name: DuckDB's glob refuses the whole dataset over one name that is not
+// UTF-8, so its ill-formed bytes are replaced, as in the file's `log` column.
+void NameDataFiles(const SyncCall& call, const TezString& name, std::vector<TezString>& names) {
+  call.format->nameOutputs(call.formatCall.settings, NativeName(Utf8Replaced(NameBytes(name))),
+                           LogIdFromName(name), names);
+}
+
 LogOutcome SyncLog(const SyncCall& call, BatchLog& batchLog) {
   const LogEntry& entry = batchLog.entry;
   BatchWorker& worker = batchLog.worker;
@@ -155,7 +163,7 @@ LogOutcome SyncLog(const SyncCall& call, BatchLog& batchLog) {
                      error.message());
   }
   std::vector<TezString>& names = worker.outputNames;
-  call.format->nameOutputs(call.formatCall.settings, log.name, log.id, names);
+  NameDataFiles(call, log.name, names);
   for (TezString& output : names) {
     output = (fs::path(NativeName(partition)) / output).native();
   }
@@ -182,7 +190,7 @@ LogOutcome SyncLog(const SyncCall& call, BatchLog& batchLog) {
 TezString OutputKey(const SyncCall& call, const LogEntry& entry) {
   const TezString name = LogName(entry.path);
   std::vector<TezString> names;
-  call.format->nameOutputs(call.formatCall.settings, name, LogIdFromName(name), names);
+  NameDataFiles(call, name, names);
   return NativeName(PartitionOf(LogIdFromName(name), LogStartFromName(name)) + "/") + names.front();
 }
 

@@ -1,5 +1,6 @@
 #include "dataset/catalog_parquet.h"
 
+#include <deque>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/sample_time.h"
 #include "formats/parquet/parquet_writer.h"
 #include "platform/native_text.h"
+#include "text/utf8_text.h"
 
 namespace {
 
@@ -18,10 +20,13 @@ constexpr const char* kStatusNames[] = {"converted", "failed", "gone"};
 struct StringColumn {
   std::vector<std::string_view> values;
   std::vector<std::uint8_t> present;
+  std::deque<std::string> replaced;  // values that were not UTF-8, made so
   void Add(std::string_view value, bool given = true) {
     present.push_back(given ? 1 : 0);
     if (given) {
-      values.push_back(value);
+      // A reader refuses the whole file over one string that is not UTF-8 (a log's name).
+      std::string text = Utf8Replaced(value);
+      values.push_back(text == value ? value : std::string_view(replaced.emplace_back(text)));
     }
   }
 };

@@ -178,8 +178,18 @@ TEST(Sync, RunAfterRunOverOneFolder) {
        nullptr,
        {"empty", "-o", "ds", "--delete"},
        1,
-       {"tezconv: empty: no logs in it"},
+       {"tezconv: no logs in empty: no file in it is named as a log"},
        "0 new, 0 changed, 0 unchanged, 0 waiting, 0 new failures, 0 known failures, 0 gone and "
+       "deleted" +
+           kNoDate,
+       {kTen, kTwenty, kUndated, kShort, "device=12/date=2014-03-03/vemo12_20140303000000.parquet"},
+       false},
+      {"a missing source (a share not mounted) and a whole one: none made gone",
+       nullptr,
+       {"unmounted", "logs", "-o", "ds", "--partial", "--delete"},
+       1,
+       {"tezconv: no logs in unmounted: No such file or directory"},
+       "0 new, 0 changed, 5 unchanged, 0 waiting, 0 new failures, 1 known failure, 0 gone and "
        "deleted" +
            kNoDate,
        {kTen, kTwenty, kUndated, kShort, "device=12/date=2014-03-03/vemo12_20140303000000.parquet"},

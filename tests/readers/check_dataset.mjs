@@ -158,6 +158,26 @@ for (const [name, sql] of recipes) {
   }
 }
 
+// A log whose name is not UTF-8 leaves every file readable: a reader refuses a whole glob, or a
+// whole catalog, over one such name.
+const oddLogs = path.join(scratch, 'odd-logs')
+fs.mkdirSync(oddLogs)
+const oddName = Buffer.concat([Buffer.from(`${oddLogs}/vemo10_20140302103951`), Buffer.from([0xff]), Buffer.from('.txt')])
+fs.copyFileSync(path.join(logs, made[0][0]), oddName)
+const odd = path.join(scratch, 'odd')
+const oddRun = spawnSync(program, ['sync', oddLogs, '-o', odd], { encoding: 'utf8' })
+check(oddRun.status === 0, `the sync of a name not UTF-8 exited ${oddRun.status}: ${oddRun.stderr}`)
+try {
+  const oddRows = await rows(`SELECT log, count(*) AS n FROM read_parquet('${odd}/data/**/*.parquet', hive_partitioning = true) GROUP BY log`)
+  const oddCatalog = await rows(`SELECT l.log, l.file, count(*) AS n FROM '${odd}/logs.parquet' l JOIN '${odd}/channels.parquet' c USING (log) GROUP BY ALL`)
+  const replaced = 'vemo10_20140302103951\ufffd.txt'
+  check(oddRows.length === 1 && oddRows[0].log === replaced && Number(oddRows[0].n) === 60000, `a name not UTF-8: ${shown(oddRows)}`)
+  check(oddCatalog.length === 1 && oddCatalog[0].log === replaced && Number(oddCatalog[0].n) === 24 &&
+    fs.existsSync(path.join(odd, oddCatalog[0].file)), `a name not UTF-8 in the catalog: ${shown(oddCatalog)}`)
+} catch (error) {
+  check(false, `a name not UTF-8: ${error.message}`)
+}
+
 fs.rmSync(scratch, { recursive: true, force: true })
 if (failures === 0) console.log('DuckDB and polars read the dataset as one table, its catalog as its samples')
 process.exit(failures === 0 ? 0 : 1)
