@@ -338,8 +338,9 @@ TEST(Sync, ADatasetThatCannotBeAFolderIsTold) {
   } cases[] = {
       {"file", "tezconv: file: cannot be the output directory: Not a directory\n"},
       {"file/ds", "tezconv: file/ds: cannot be the output directory: Not a directory\n"},
-      {"dangling", "tezconv: dangling: cannot be the output directory: it is a dangling symbolic "
-                   "link\n"},
+      {"dangling",
+       "tezconv: dangling: cannot be the output directory: it is a dangling symbolic "
+       "link\n"},
   };
   for (const auto& c : cases) {
     const ProgramResult run = Sync(dir.path, {"logs", "-o", c.dataset});
