@@ -43,6 +43,7 @@ LogOutcome Report(const Inspection& inspection, BatchLog& batchLog) {
   }
   outcome.bytes = log.bytes;
   LogInfo info = LogInfoOf(entry.path, LogName(entry.path), log.bytes, log.samples);
+  info.complete = log.complete;
   DescribeChannels(info,
                    std::span<const std::uint8_t>(buffer).first(
                        static_cast<std::size_t>(log.samples) * kSampleBytes),

@@ -8,6 +8,11 @@ set(TEZCONV_SANITIZE "" CACHE STRING
 add_library(tez_flags INTERFACE)
 target_compile_options(tez_flags INTERFACE -Wall -Wextra -Wpedantic
                                            $<$<BOOL:${TEZCONV_WARNINGS_AS_ERRORS}>:-Werror>)
+# GCC 12 at -O3 (a plain Release build, whose compiles LTO does not optimise) finds overlaps in
+# `"text" + std::string` that cannot be there (its bug 105651): said, not fatal.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(tez_flags INTERFACE -Wno-error=restrict)
+endif()
 if(TEZCONV_SANITIZE)
   # No recovery: a finding fails the run that made it.
   target_compile_options(tez_flags INTERFACE -fsanitize=${TEZCONV_SANITIZE}

@@ -114,10 +114,14 @@ LogChannels ChannelsOfInfo(const LogInfo& info, int device) {
 
 std::string InfoTable(const LogInfo& info) {
   std::string table = "log      " + info.shownPath + "\n";
-  table += "size     " + GroupedDecimal(info.bytes) + " bytes, " +
-           (info.complete ? GroupedDecimal(info.samples) + " samples, complete"
-                          : LengthFlag(info.bytes, "read")) +
-           "\n";
+  std::string length = LengthFlag(info.bytes, "read");
+  if (info.complete) {
+    length = GroupedDecimal(info.samples) + " samples, complete";
+  } else if (length.empty()) {
+    // A log's bytes read from a file that tells another size, and may read on.
+    length = GroupedDecimal(info.samples) + " samples read, not complete: it tells another size";
+  }
+  table += "size     " + GroupedDecimal(info.bytes) + " bytes, " + length + "\n";
   table += "modules  " + std::to_string(info.firstModule) + " and " +
            std::to_string(std::uint32_t{info.firstModule} + 1) + "\n";
   table += "start    " + (info.start ? FormatLogStart(*info.start, ' ') : "unknown") + "\n";

@@ -27,14 +27,15 @@ struct LogInfo {
   std::string shownPath;  // the path as a line of a terminal may show it, control bytes escaped
   std::uint64_t bytes = 0;
   int samples = 0;        // whole samples held, at most kSampleCount
-  bool complete = false;  // exactly kLogBytes
+  bool complete = false;  // exactly kLogBytes, told and read
   std::uint16_t firstModule = 0;
   std::optional<LogStart> start;
   std::vector<ChannelInfo> channels;
 };
 
 // Returns what is known of the log at `path`, whose last component is `name`, of `bytes` bytes
-// (its size as read) holding `samples` whole samples, before its channels are described.
+// (its size as read) holding `samples` whole samples, before its channels are described; complete
+// when `bytes` is a log's, which a caller that knows the size told may correct.
 LogInfo LogInfoOf(const TezString& path, const TezString& name, std::uint64_t bytes, int samples);
 
 // The characters of a sparkline in the table.

@@ -21,6 +21,7 @@ bool ReadInspectedLog(const TezString& path, std::span<std::uint8_t> into, Inspe
   log.bytes = file.size <= into.size() ? bytes : file.size;
   log.identity = file.identity;
   log.samples = SamplesInLog(bytes);
+  log.complete = file.size == kLogBytes && bytes == kLogBytes;
   if (log.samples == 0) {
     reason = "its size is " + ByteCount(bytes) + ", less than one sample (48 bytes)";
     return false;

@@ -12,7 +12,9 @@
 struct InspectedLog {
   std::uint64_t bytes = 0;  // the bytes read, or the file's size when it is larger than a log
   int samples = 0;          // whole samples read, 1 to kSampleCount
-  FileIdentity identity;    // which file it is
+  // A log's size told and read: never for a file that tells another size (/proc/self/pagemap).
+  bool complete = false;
+  FileIdentity identity;  // which file it is
 };
 
 // Reads the log at `path` into `into` (kLogBytes) without ever blocking on it. Returns false with

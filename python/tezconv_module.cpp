@@ -300,6 +300,13 @@ std::unique_ptr<PyLog> Read(const py::object& source, bool partial, const py::ob
     if (!name.is_none()) {
       throw py::type_error("name= is for a log's content, not a path");
     }
+    // A log's bytes given without their name would otherwise read as a path of zero bytes.
+    if (py::isinstance<py::bytes>(source) &&
+        source.cast<std::string_view>().find('\0') != std::string_view::npos) {
+      throw py::value_error(
+          "bytes without name= are a path, and a path holds no zero byte: a log's content "
+          "needs name=, the log's name");
+    }
     return ReadPath(source, partial);
   }
   return ReadContent(source, partial, name);
@@ -822,7 +829,13 @@ py::object ViewAttributes(const std::vector<NetcdfViewAttribute>& attributes) {
         [&numpy](const auto& value) -> py::object {
           using Value = std::remove_cvref_t<decltype(value)>;
           if constexpr (std::is_same_v<Value, std::string>) {
-            return py::str(value);
+            // A name that is not UTF-8 (the log's) decoded as netCDF4 decodes the file's text.
+            PyObject* text = PyUnicode_DecodeUTF8(
+                value.data(), static_cast<py::ssize_t>(value.size()), "replace");
+            if (text == nullptr) {
+              throw py::error_already_set();
+            }
+            return py::reinterpret_steal<py::str>(text);
           } else if constexpr (std::is_same_v<Value, int>) {
             return numpy.attr("int32")(value);
           } else {

@@ -282,7 +282,7 @@ TEST(ConvertCsv, RateDecimalCommaAndNoHeader) {
 
 // The footer's tezconv.complete from the size the file really has, as info says (the readers'
 // check reads the rest of the metadata): one sample more than a log, or a file that tells no size
-// and reads on, is no complete log.
+// and reads on, is no complete log, for info either.
 TEST(ConvertParquet, CompleteOnlyForALogOfExactlyItsSize) {
   struct Case {
     const char* log;  // a name in the scratch, or a path of the system
@@ -316,6 +316,11 @@ TEST(ConvertParquet, CompleteOnlyForALogOfExactlyItsSize) {
       arguments.insert(arguments.begin(), "--partial");
     }
     const ProgramResult run = Convert(dir.path, arguments);
+    ProgramOptions described;
+    described.arguments = {"info", "--json", c.log};
+    const ProgramResult info = RunProgram(dir.path, described);
+    const std::string told = std::string(c.complete) == "true" ? "true" : "false";
+    EXPECT_NE(info.output.find("\"complete\":" + told + ","), std::string::npos) << info.output;
     if (c.complete[0] == 0) {
       EXPECT_EQ(run.exitCode, 1);
       EXPECT_EQ(run.errors, c.refusal);

@@ -199,9 +199,11 @@ def test_contents_need_a_name_and_bytes(scratch):
         tezconv.read(io.BytesIO(data))
     with pytest.raises(TypeError, match="name="):
         tezconv.read(bytearray(data))
-    # bytes without a name are a path, as ever.
+    # bytes without a name are a path, as ever; a log's bytes are told to give name=.
     with pytest.raises(tezconv.LogError):
         tezconv.read(b"/nowhere/vemo00.txt")
+    with pytest.raises(ValueError, match="name="):
+        tezconv.read(data)
     path = write_log(scratch / "vemo00_20140302103951.txt", every_count())
     with open(path) as text, pytest.raises(TypeError, match="binary"):
         tezconv.read(text)

@@ -55,6 +55,17 @@ def test_the_dataset_of_converts_netcdf_file(scratch, case, options, kwargs):
         assert_same_dataset(ours, file)
 
 
+def test_a_name_that_is_not_utf8(scratch):
+    log = write_log(scratch / os.fsdecode(b"vemo07_20140302103951\xff.txt"), every_count())
+    written = converted(log, scratch / "out", "--rate", "3")
+    # netCDF4 opens no such name: the file under another.
+    file_path = written.rename(scratch / "file.nc")
+    with xr.open_dataset(file_path, engine="netcdf4") as file:
+        for given in (log, os.fsencode(log)):
+            with xr.open_dataset(given, engine="tezconv", rate=3) as ours:
+                assert_same_dataset(ours, file)
+
+
 def test_read_lazily(scratch, monkeypatch):
     log = write_log(scratch / "vemo07_20140302103951.txt", every_count())
     reads = []
