@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/terminal_run.h"
@@ -143,9 +144,38 @@ void ReadScreen(TerminalRun& run, int milliseconds) {
   }
 }
 
+// Reads the rest of the screen once the program has ended. Its last writes may still be on their
+// way to the screen then, however long one waits; a mark written on the terminal after its end
+// comes after them all.
+void ReadScreenToItsEnd(TerminalRun& run) {
+  constexpr std::string_view kMark = "\x1f(the program ended)\x1f";
+  const std::size_t from = run.screen.size();
+  const int flags = fcntl(run.terminal, F_GETFL);
+  if (run.master < 0 || flags < 0 || fcntl(run.terminal, F_SETFL, flags | O_NONBLOCK) != 0) {
+    ReadScreen(run, 0);
+    return;
+  }
+  // Written a part at a time between reads: a full screen buffer would block the write.
+  std::size_t sent = 0;
+  std::size_t at = std::string::npos;
+  const auto deadline = Clock::now() + std::chrono::seconds(30);
+  while ((at = run.screen.find(kMark, from)) == std::string::npos && Clock::now() < deadline) {
+    if (sent < kMark.size()) {
+      const ssize_t put = write(run.terminal, kMark.data() + sent, kMark.size() - sent);
+      sent += put > 0 ? static_cast<std::size_t>(put) : 0;
+    }
+    ReadScreen(run, kReadSlice);
+  }
+  fcntl(run.terminal, F_SETFL, flags);
+  if (at != std::string::npos) {
+    run.screen.erase(at, kMark.size());
+  }
+}
+
 bool CheckEnded(TerminalRun& run) {
   if (!run.ended && waitpid(run.child, &run.status, WNOHANG) == run.child) {
     run.ended = true;
+    ReadScreenToItsEnd(run);
   }
   return run.ended;
 }
