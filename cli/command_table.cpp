@@ -186,11 +186,14 @@ void AddOptions(CLI::App& app, SyncOptions& options) {
         return name.empty() ? "the dataset's directory is empty ('')" : "";
       });
   app.add_option("-f,--format", options.format,
-                 "the dataset's files (its first sync's; parquet for a new one)")
-      ->type_name("parquet|netcdf")
+                 std::string("the dataset's files (its first sync's; ") +
+                     DatasetFormats().front()->name + " for a new one)")
+      ->type_name(DatasetFormatNames("|"))
       ->check([](const std::string& name) {
-        return name == "parquet" || name == "netcdf" ? std::string()
-                                                     : "'" + name + "' is not parquet or netcdf";
+        const OutputFormat* format = FindOutputFormat(name);
+        return format != nullptr && format->dataset
+                   ? std::string()
+                   : "'" + name + "' is not " + DatasetFormatNames(" or ");
       });
   app.add_flag("--raw", options.raw,
                "the raw counts instead of the engineering values (a new dataset's)");
@@ -218,8 +221,9 @@ void AddOptions(CLI::App& app, SyncOptions& options) {
   app.footer(
       "Each run converts the logs new to the dataset or changed since it read them (size or "
       "time), and rewrites the catalog when anything changed. Files: "
-      "DATASET/data/device=N/date=YYYY-MM-DD/<log name without its extension>.parquet (or .nc), "
-      "columns log, sample, [time_s, time,] m0_ch0 ... m1_ch11.\nExit status: 0 when no log "
+      "DATASET/data/device=N/date=YYYY-MM-DD/<log name without its extension>" +
+      DatasetEndingsHelp() +
+      ", columns log, sample, [time_s, time,] m0_ch0 ... m1_ch11.\nExit status: 0 when no log "
       "failed anew, 1 when one did or a source names no log, 2 for a wrong command line or "
       "another schema than the dataset's, 75 when another sync holds the dataset.");
 }

@@ -379,7 +379,7 @@ std::string SchemaText(const DatasetSchema& schema) {
 // what the options leave to the dataset.
 std::string TakeSchema(const SyncOptions& options, bool found, DatasetSchema& schema) {
   if (!found) {
-    schema.format = options.format.empty() ? "parquet" : options.format;
+    schema.format = options.format.empty() ? DatasetFormats().front()->name : options.format;
     schema.rate = options.rate;
     schema.raw = options.raw;
     return "";
@@ -445,8 +445,8 @@ int SyncLocked(SyncCall& call) {
 std::string CheckSyncOptions(const SyncOptions& options) {
   if (!options.format.empty()) {
     const OutputFormat* format = FindOutputFormat(options.format);
-    if (format == nullptr || (options.format != "parquet" && options.format != "netcdf")) {
-      return "a dataset is of parquet or netcdf files, not " + options.format;
+    if (format == nullptr || !format->dataset) {
+      return "a dataset is of " + DatasetFormatNames(" or ") + " files, not " + options.format;
     }
     if (format->unavailable != nullptr && format->unavailable() != nullptr) {
       return format->unavailable();

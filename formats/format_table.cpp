@@ -21,6 +21,7 @@ const OutputFormat kFormats[] = {
      .timeColumns = "time_s, and time for a start in the name",
      .options = kRawOption | kRateOption | kDecimalCommaOption | kNoHeaderOption | kCompressOption |
                 kNamesOption,
+     .dataset = false,
      .compressions = nullptr,
      .unavailable = nullptr,
      .outputsMax = CsvOutputsMax,
@@ -35,6 +36,7 @@ const OutputFormat kFormats[] = {
      .outputsHelp = kSlotOutputsHelp,
      .timeColumns = nullptr,
      .options = 0,
+     .dataset = false,
      .compressions = nullptr,
      .unavailable = nullptr,
      .outputsMax = SlotOutputsMax,
@@ -49,6 +51,7 @@ const OutputFormat kFormats[] = {
      .outputsHelp = nullptr,
      .timeColumns = "time_s and time",
      .options = kRawOption | kRateOption | kCompressionOption | kNamesOption | kTimeUnitOption,
+     .dataset = true,
      .compressions = ParquetCompressions,
      .unavailable = nullptr,
      .outputsMax = ParquetOutputsMax,
@@ -63,6 +66,7 @@ const OutputFormat kFormats[] = {
      .outputsHelp = nullptr,
      .timeColumns = "time",
      .options = kRawOption | kRateOption | kCompressionOption | kNamesOption,
+     .dataset = true,
      .compressions = NetcdfCompressions,
      .unavailable = NetcdfUnavailable,
      .outputsMax = NetcdfOutputsMax,
@@ -246,4 +250,38 @@ std::string CompressedOutputsHelp() {
     }
   }
   return Listed(outputs, " or ");
+}
+
+std::vector<const OutputFormat*> DatasetFormats() {
+  std::vector<const OutputFormat*> formats;
+  for (const OutputFormat& format : kFormats) {
+    if (format.dataset) {
+      formats.push_back(&format);
+    }
+  }
+  return formats;
+}
+
+std::string DatasetFormatNames(std::string_view between) {
+  std::string names;
+  for (const OutputFormat* format : DatasetFormats()) {
+    names += names.empty() ? "" : between;
+    names += format->name;
+  }
+  return names;
+}
+
+std::string DatasetEndingsHelp() {
+  std::vector<std::string> others;
+  for (const OutputFormat* format : DatasetFormats()) {
+    others.push_back(std::string(".") + format->extension);
+  }
+  std::string help = others.front();
+  others.erase(others.begin());
+  if (!others.empty()) {
+    help += " (or ";
+    help += Listed(others, " or ");
+    help += ")";
+  }
+  return help;
 }

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formats/output_format.h"
 
@@ -16,6 +17,15 @@ const OutputFormat* FindOutputFormat(std::string_view name);
 
 // Returns the formats' names between '|': "csv|slots".
 std::string FormatNames();
+
+// Returns the formats a dataset of sync may be of, a new dataset's first.
+std::vector<const OutputFormat*> DatasetFormats();
+
+// Returns their names with `between` between them: "parquet|netcdf", "parquet or netcdf".
+std::string DatasetFormatNames(std::string_view between);
+
+// Returns the endings of a dataset's files, for sync's help: ".parquet (or .nc)".
+std::string DatasetEndingsHelp();
 
 // Returns -f's help: "csv: a table of the samples; slots: ...".
 std::string FormatHelp();

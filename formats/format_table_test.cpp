@@ -36,6 +36,9 @@ TEST(FormatTable, NamesAndHelpFromTheRows) {
             "and module<M>_ch<C>_raw_<log name> per channel, M the module's own number");
   EXPECT_EQ(CompressedOutputsHelp(), "<name>.csv.gz or <name>.csv.zst");
   EXPECT_EQ(CompressionNames(), "gzip|zstd");
+  EXPECT_EQ(DatasetFormatNames("|"), "parquet|netcdf");
+  EXPECT_EQ(DatasetFormatNames(" or "), "parquet or netcdf");
+  EXPECT_EQ(DatasetEndingsHelp(), ".parquet (or .nc)");
 }
 
 TEST(FormatTable, AFormatOfOneOutputNamesItWithTheExtensionOfItsRow) {
@@ -45,6 +48,11 @@ TEST(FormatTable, AFormatOfOneOutputNamesItWithTheExtensionOfItsRow) {
   for (const OutputFormat& format : OutputFormats()) {
     SCOPED_TRACE(format.name);
     EXPECT_NE(format.extension == nullptr, format.outputsHelp == nullptr);
+    // A dataset holds one file a log, with its time and its values as convert's.
+    if (format.dataset) {
+      EXPECT_NE(format.extension, nullptr);
+      EXPECT_EQ(format.options & (kRawOption | kRateOption), kRawOption | kRateOption);
+    }
     const bool unavailable = format.unavailable != nullptr && format.unavailable() != nullptr;
     if (format.extension == nullptr || unavailable) {
       continue;

@@ -102,6 +102,7 @@ struct OutputFormat {
   const char* outputsHelp;
   const char* timeColumns;  // its columns with --rate, for the help: "time_s"; null without
   unsigned options;         // the FormatOption bits that apply to it
+  bool dataset;             // sync's dataset may be of its files (the first such row, a new one's)
   // Returns its codecs for --compression between '|', the default first ("zlib|none"); null for a
   // format without the option.
   std::string (*compressions)();
