@@ -241,8 +241,8 @@ def test_an_interruption_while_reading_raises_and_leaves_nothing_behind(scratch)
     before = signal.signal(signal.SIGALRM, interrupt)
     try:
         with pytest.raises(Interrupted):
-            signal.setitimer(signal.ITIMER_REAL, 0.001, 0.001)
-            while True:  # until a signal comes while a call reads
+            signal.setitimer(signal.ITIMER_REAL, 0.002)  # one signal, most likely while reading
+            while True:
                 tezconv.read_folder(scratch, channels=0)
     finally:
         signal.setitimer(signal.ITIMER_REAL, 0)
