@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "batch/batch_runner.h"
+#include "batch/output_directory_failure.h"
 #include "cli/convert.h"
 #include "core/channel_stats.h"
 #include "core/log_layout.h"
@@ -52,6 +53,7 @@ struct SyncCall {
   FormatCall formatCall;
   SyncCatalog catalog;  // as the run found it; read-only while the workers run
   bool catalogFound = false;
+  bool channelsFound = false;  // else the run writes the catalog even with nothing else to do
   TezString dataset;
   std::string datasetShown;
   std::int64_t now = 0;  // ns since 1970 (UTC)
@@ -153,6 +155,7 @@ LogOutcome SyncLog(const SyncCall& call, BatchLog& batchLog) {
   log.columns = call.formatCall.settings.columns;
   log.bytes = worker.log;
   log.size = checked.bytes;
+  log.complete = checked.complete;
   log.samples = checked.samples;
   const std::string partition = PartitionOf(log.id, log.start);
   std::error_code error;
@@ -221,8 +224,10 @@ std::string SummaryOf(const SyncCounts& counts, std::size_t logs, double seconds
                      Plural(counts.knownFailures, "known failure", "known failures") + ", " +
                      std::to_string(counts.gone) + (deleted ? " gone and deleted" : " gone");
   if (counts.undated > 0) {
-    line += "; " + Plural(counts.undated, "log has", "logs have") +
-            " no start time in its name (date=" + kNullPartition + ")";
+    line += "; " +
+            Plural(counts.undated, "log has no start time in its name",
+                   "logs have no start time in their names") +
+            " (date=" + kNullPartition + ")";
   }
   return line;
 }
@@ -267,7 +272,7 @@ std::string WriteCatalog(const SyncCatalog& catalog, OutputDirectory& directory)
 void EndSync(SyncCall& call, BatchEnd& end) {
   SyncCatalog next = std::move(call.catalog);
   SyncCounts counts;
-  bool changed = !call.catalogFound;
+  bool changed = !call.catalogFound || !call.channelsFound;
   std::set<std::string> listed;
   std::size_t failedRecords = 0;
   for (const LogRecord& record : end.records) {
@@ -469,7 +474,7 @@ int RunSync(const SyncOptions& options) {
   std::error_code error;
   fs::create_directories(dataset, error);
   if (error) {
-    ReportFailure(reporter, options.dataset, error.message());
+    ReportFailure(reporter, options.dataset, OutputDirectoryFailure(dataset, error.message()));
     return kExitFailure;
   }
   DatasetLock lock;
@@ -485,9 +490,10 @@ int RunSync(const SyncOptions& options) {
     ReportFailure(reporter, options.dataset, "cannot take its lock: " + reason);
     return kExitFailure;
   }
-  SyncCall call{options,         nullptr,          {}, {},   false, dataset,
+  SyncCall call{options,         nullptr,          {}, {},   false, false, dataset,
                 options.dataset, NowNanoseconds(), 0,  start};
   call.catalogFound = ReadCatalog(dataset, call.catalog);
+  call.channelsFound = fs::is_regular_file(fs::path(dataset) / kChannelsName, error);
   std::string problem = TakeSchema(options, call.catalogFound, call.catalog.schema);
   const OutputFormat* format = FindOutputFormat(call.catalog.schema.format);
   if (problem.empty() &&

@@ -220,6 +220,14 @@ TEST(Sync, RunAfterRunOverOneFolder) {
         "bytes)"},
        "",
        {kTen, kTwenty, kUndated, kShort}},
+      {"channels.parquet deleted: written again, though nothing else is to do",
+       [&] { fs::remove(dir.path / "ds/channels.parquet"); },
+       with({"--partial"}),
+       0,
+       {},
+       "0 new, 0 changed, 4 unchanged, 0 waiting, 0 new failures, 1 known failure, 0 gone" +
+           kNoDate,
+       {kTen, kTwenty, kUndated, kShort}},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.label);
@@ -317,6 +325,29 @@ TEST(Sync, AKilledSyncLeavesWhatTheNextRunMends) {
   const ProgramResult after = Sync(dir.path, {"logs", "-o", "ds"});
   EXPECT_EQ(CountsOf(after.errors),
             "0 new, 0 changed, 30 unchanged, 0 waiting, 0 new failures, 0 known failures, 0 gone");
+}
+
+TEST(Sync, ADatasetThatCannotBeAFolderIsTold) {
+  const ScratchDirectory dir;
+  Put(dir.path / "logs/vemo10_20140302103951.txt", ConstantLog(10));
+  Put(dir.path / "file", "x");
+  fs::create_symlink("nowhere/ds", dir.path / "dangling");
+  const struct {
+    const char* dataset;
+    const char* error;
+  } cases[] = {
+      {"file", "tezconv: file: cannot be the output directory: Not a directory\n"},
+      {"file/ds", "tezconv: file/ds: cannot be the output directory: Not a directory\n"},
+      {"dangling",
+       "tezconv: dangling: cannot be the output directory: it is a dangling symbolic "
+       "link\n"},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult run = Sync(dir.path, {"logs", "-o", c.dataset});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errors, c.error);
+  }
+  EXPECT_EQ(ReadBytes(dir.path / "file"), "x");
 }
 
 TEST(Sync, WrongCommandLines) {

@@ -58,6 +58,9 @@ def main():
         with netCDF4.Dataset(path) as nc:
             if sorted(v for v in nc.variables if v.startswith("m")) != sorted(names):
                 fail(f"{path}: variables {list(nc.variables)}")
+            if (nc.getncattr("complete"), nc.getncattr("samples")) != ("true", 60000):
+                fail(f"{path}: complete {nc.getncattr('complete')}, {nc.getncattr('samples')} "
+                     "samples of a whole log")
     ds = xr.open_mfdataset(files, combine="nested", concat_dim="log")
     if dict(ds["m0_ch0"].sizes) != {"log": 3, "sample": 60000}:
         fail(f"the dataset's sizes: {dict(ds['m0_ch0'].sizes)}")

@@ -81,6 +81,10 @@ for (const r of perLog) {
   const date = /_(\d{4})(\d{2})(\d{2})/.exec(r.log)
   check(r.date === (date ? `${date[1]}-${date[2]}-${date[3]}` : null), `${r.log}: date ${r.date}`)
 }
+const completes = await rows(`SELECT decode(value) AS v, count(*) AS n FROM parquet_kv_metadata('${glob}')
+  WHERE decode(key) = 'tezconv.complete' GROUP BY ALL`)
+check(completes.length === 1 && completes[0].v === 'true' && Number(completes[0].n) === converted.length,
+  `whole logs' files say complete: ${shown(completes)}`)
 const [types] = await rows(`SELECT typeof(device) AS device, typeof(date) AS date, typeof(time) AS time FROM ${samples} LIMIT 1`)
 check(types.device.includes('INT') && types.date === 'DATE' && types.time.startsWith('TIMESTAMP'),
   `partition and time types: ${shown(types)}`)
