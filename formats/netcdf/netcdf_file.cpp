@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -287,13 +288,20 @@ int MakeRoom(const NetcdfLibrary& library, hid_t hdf5, int descriptor, std::uint
       end > limit.rlim_cur) {
     return EFBIG;
   }
-  // Blocks taken already are kept; a file system that cannot take them ahead is written as it is.
+  // Blocks taken already are kept.
   int taken = 0;
   do {
     taken = fallocate(descriptor, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(end));
   } while (taken != 0 && errno == EINTR);
   if (taken != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
     return errno;
+  }
+  // A file system that cannot take them ahead (ext2, NFS...): its free room stands in, which
+  // nothing else of the call uses up, for HDF5 writes only with the lock held.
+  struct statvfs disk {};
+  if (taken != 0 && fstatvfs(descriptor, &disk) == 0 &&
+      static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize < more + kMetadataRoom) {
+    return ENOSPC;
   }
   return 0;
 }
