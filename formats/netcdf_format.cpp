@@ -87,6 +87,7 @@ bool WriteNetcdfOutput(const FormatCall& call, FormatScratch& scratch, const Log
   // The description's names and attributes are small strings: a want of memory for them is the
   // log's failure.
   try {
+    // Attributes are text that readers decode as UTF-8, as Parquet's metadata is.
     facts.logName = Utf8Replaced(NameBytes(log.name));
     facts.firstModule = log.id;
     facts.start = log.start;

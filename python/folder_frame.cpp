@@ -170,7 +170,8 @@ std::size_t ReplanFolderRows(std::vector<FolderLog>& logs) {
 }
 
 bool FillFolderColumns(std::vector<FolderLog>& logs, const FolderChoice& choice,
-                       const FolderColumns& columns, unsigned threads) {
+                       const FolderColumns& columns, unsigned threads,
+                       const std::function<bool()>& interrupted) {
   threads = static_cast<unsigned>(std::clamp<std::size_t>(logs.size(), 1, std::max(threads, 1U)));
   std::vector<FolderWorker> workers(threads);
   for (FolderWorker& worker : workers) {
@@ -180,11 +181,16 @@ bool FillFolderColumns(std::vector<FolderLog>& logs, const FolderChoice& choice,
   }
   std::atomic<std::size_t> next{0};
   std::atomic<bool> overfilled{false};
-  const auto work = [&](FolderWorker& worker) {
-    for (std::size_t place = next.fetch_add(1); place < logs.size(); place = next.fetch_add(1)) {
+  std::atomic<bool> stopped{false};
+  const auto work = [&](FolderWorker& worker, bool asks) {
+    for (std::size_t place = next.fetch_add(1); place < logs.size() && !stopped.load();
+         place = next.fetch_add(1)) {
       FolderLog& log = logs[place];
       if (!log.failed && !FillLog(log, choice, columns, worker)) {
         overfilled.store(true);
+      }
+      if (asks && interrupted && interrupted()) {
+        stopped.store(true);
       }
     }
   };
@@ -193,12 +199,12 @@ bool FillFolderColumns(std::vector<FolderLog>& logs, const FolderChoice& choice,
   for (unsigned k = 1; k < threads; ++k) {
     // Fewer threads when the system gives no more: the logs are read all the same.
     try {
-      running.emplace_back(work, std::ref(workers[k]));
+      running.emplace_back(work, std::ref(workers[k]), false);
     } catch (const std::system_error&) {
       break;
     }
   }
-  work(workers[0]);
+  work(workers[0], true);
   for (std::thread& thread : running) {
     thread.join();
   }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -81,8 +82,12 @@ struct FolderColumns {
 // lacks gets NaN). A log that cannot be read is marked failed with the reason. Returns false when
 // some log held more samples than rows kept for it (which it leaves unfilled, `samples` telling
 // them): replan and fill again. Throws std::bad_alloc when the threads' buffers cannot be had.
+// `interrupted`, when given, is asked on the calling thread after each log it reads; once it
+// answers true no further log is begun (those left are unfilled) and the call returns when the
+// logs being read are done.
 bool FillFolderColumns(std::vector<FolderLog>& logs, const FolderChoice& choice,
-                       const FolderColumns& columns, unsigned threads);
+                       const FolderColumns& columns, unsigned threads,
+                       const std::function<bool()>& interrupted = {});
 
 // Marks failed each log that held more samples than rows kept for it, as a log that changed while
 // read.

@@ -130,4 +130,29 @@ TEST(FolderFrame, ALogLongerThanListedIsReadAgainAndRowsClose) {
   EXPECT_EQ(frame.samples[5], 5);
 }
 
+TEST(FolderFrame, AnInterruptionBeginsNoFurtherLog) {
+  ScratchDirectory scratch;
+  LogOptions options;
+  for (const char* name : {"vemo01_a.txt", "vemo01_b.txt", "vemo01_c.txt"}) {
+    WriteBytes(scratch.path / name, ConstantLog(7, 3));
+    options.logs.push_back((scratch.path / name).string());
+  }
+  FolderChoice choice;
+  choice.picks = {{0, 0}};
+  choice.partial = true;
+  std::vector<std::string> names;
+  std::vector<FolderFailure> failures;
+  std::vector<FolderLog> logs = ListFolderLogs(options, choice, names, failures);
+  Frame frame;
+  MakeFrame(PlanFolderRows(logs, true), 1, frame);
+  frame.columns.seconds = nullptr;
+  frame.columns.times = nullptr;
+  int asked = 0;
+  FillFolderColumns(logs, choice, frame.columns, 1, [&asked] { return ++asked == 1; });
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(frame.values[0][0], EngineeringValue(7));
+  EXPECT_EQ(logs[1].samples, 0);  // not read
+  EXPECT_EQ(logs[2].samples, 0);
+}
+
 }  // namespace

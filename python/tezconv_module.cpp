@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -756,10 +758,28 @@ py::object ReadFolder(const py::tuple& sources, const py::object& include,
   const unsigned threads = std::max(1U, std::thread::hardware_concurrency());
   FolderArrays arrays;
   MakeFolderArrays(PlanFolderRows(logs, partial), list.columnNames.size(), codes, choice, arrays);
+  // Ctrl+C stops a long read: only the main thread sees signals, and it takes the lock to look
+  // at most every 50 ms, so that the interpreter's other threads barely wait for it.
+  std::function<bool()> interrupted;
+  const py::module_ threading = py::module_::import("threading");
+  if (threading.attr("current_thread")().is(threading.attr("main_thread")())) {
+    interrupted = [looked = std::chrono::steady_clock::now()]() mutable {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - looked < std::chrono::milliseconds(50)) {
+        return false;
+      }
+      looked = now;
+      const py::gil_scoped_acquire held;
+      return PyErr_CheckSignals() != 0;
+    };
+  }
   bool filled = false;
   {
     const py::gil_scoped_release released;
-    filled = FillFolderColumns(logs, choice, arrays.columns, threads);
+    filled = FillFolderColumns(logs, choice, arrays.columns, threads, interrupted);
+  }
+  if (PyErr_Occurred() != nullptr) {
+    throw py::error_already_set();
   }
   if (!filled) {
     // A log held more than its listed size told (a file of /proc, or one that grew): again,

@@ -224,3 +224,28 @@ def test_more_logs_than_eight_bit_codes_hold(scratch):
     frame = tezconv.read_folder(scratch, partial=True, channels=0)
     assert frame["log"].array.codes.dtype == np.int16
     pd.testing.assert_frame_equal(frame, log_frames(logs_in(scratch), channels=0))
+
+
+def test_an_interruption_while_reading_raises_and_leaves_nothing_behind(scratch):
+    import signal
+    log = write_log(scratch / "vemo00_20140302103951.txt", every_count())
+    for k in range(1, 64):
+        os.link(log, scratch / f"vemo00_201403021{k:05d}.txt")
+
+    class Interrupted(Exception):
+        pass  # as KeyboardInterrupt, which would stop pytest itself
+
+    def interrupt(signum, frame):
+        raise Interrupted
+
+    before = signal.signal(signal.SIGALRM, interrupt)
+    try:
+        with pytest.raises(Interrupted):
+            signal.setitimer(signal.ITIMER_REAL, 0.002)  # one signal, most likely while reading
+            while True:
+                tezconv.read_folder(scratch, channels=0)
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, before)
+    frame = tezconv.read_folder(scratch, channels=0)
+    assert len(frame) == 64 * 60000 and frame["log"].nunique() == 64
