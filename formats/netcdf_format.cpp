@@ -6,6 +6,7 @@
 #include "batch/output_names.h"
 #include "formats/netcdf/netcdf_log.h"
 #include "platform/native_text.h"
+#include "text/utf8_text.h"
 
 namespace {
 
@@ -86,7 +87,8 @@ bool WriteNetcdfOutput(const FormatCall& call, FormatScratch& scratch, const Log
   // The description's names and attributes are small strings: a want of memory for them is the
   // log's failure.
   try {
-    facts.logName = NameBytes(log.name);
+    // Attributes are text that readers decode as UTF-8, as Parquet's metadata is.
+    facts.logName = Utf8Replaced(NameBytes(log.name));
     facts.firstModule = log.id;
     facts.start = log.start;
     facts.samples = log.samples;

@@ -767,6 +767,23 @@ TEST(ConvertFaults, NamesWithALineEndOrNotUtf8) {
   EXPECT_EQ(ReadBytes(dir.path / "vemo00_\xe9t\xe9.csv").substr(0, 14), "sample,module0");
 }
 
+TEST(ConvertFaults, ANetcdfFileGivesANameThatIsNotUtf8AsText) {
+  if (!TEZCONV_NETCDF) {
+    GTEST_SKIP() << "built without libnetcdf";
+  }
+  // Readers decode the title and log attributes as UTF-8; the file keeps the name's own bytes.
+  const ScratchDirectory dir;
+  WriteBytes(dir.path / "vemo00_\xe9t\xe9.txt", ConstantLog(6));
+  const ProgramResult run = Convert(dir.path, {"-q", "-f", "netcdf", "vemo00_\xe9t\xe9.txt"});
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const std::string file = ReadBytes(dir.path / "vemo00_\xe9t\xe9.nc");
+  const std::string text = "vemo00_\xef\xbf\xbdt\xef\xbf\xbd.txt";
+  const std::size_t first = file.find(text);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(file.find(text, first + 1), std::string::npos) << "title and log";
+  EXPECT_EQ(file.find("vemo00_\xe9t\xe9.txt"), std::string::npos);
+}
+
 TEST(ConvertFaults, AFifoNeverBlocksAndTheListCanBeOne) {
   const ScratchDirectory dir;
   ASSERT_EQ(mkfifo((dir.path / "vemo00_fifo.txt").c_str(), 0600), 0);

@@ -454,5 +454,14 @@ bool WriteNetcdfFile(const NetcdfLibrary& library, const NetcdfDataset& dataset,
     return false;
   }
   held.unlock();
-  return CheckWholeFile(path, made, reason);
+  if (!CheckWholeFile(path, made, reason)) {
+    return false;
+  }
+  // The blocks MakeRoom took past the end would stay the file's on the disk.
+  struct stat whole {};
+  if (fstat(descriptor, &whole) != 0 || ftruncate(descriptor, whole.st_size) != 0) {
+    reason = std::string("cannot write the NetCDF file: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <netcdf.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -104,7 +105,7 @@ TEST(NetcdfFile, HoldsTheDescribedVariablesTypesAttributesAndValues) {
   }
 }
 
-TEST(NetcdfFile, ReplacesWhatThePathHeld) {
+TEST(NetcdfFile, ReplacesWhatThePathHeldAndKeepsNoBlocksPastItsEnd) {
   const ScratchDirectory scratch;
   const std::filesystem::path path = scratch.path / "x.nc";
   WriteBytes(path, std::string(100000, 'x'));
@@ -116,6 +117,10 @@ TEST(NetcdfFile, ReplacesWhatThePathHeld) {
   ASSERT_TRUE(read.opened) << read.error;
   EXPECT_EQ(read.variables.size(), 4U);
   EXPECT_LT(std::filesystem::file_size(path), 100000U);
+  // The room taken ahead for HDF5's writes, 64 KB past the end, is given back.
+  struct stat written {};
+  ASSERT_EQ(stat(path.c_str(), &written), 0);
+  EXPECT_LT(written.st_blocks * 512, written.st_size + 16384) << written.st_size;
 }
 
 TEST(NetcdfFile, WritesTheDescriptorsFileWhateverItsNameNowLeadsTo) {

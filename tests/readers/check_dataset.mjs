@@ -30,6 +30,8 @@ const made = [
   ['vemo10_20140303103951.txt', ['--module', '10', '--seed', '2']],
   ['vemo20_20140302120000.txt', ['--module', '20', '--seed', '3', '--dead', '0:3']],
   ['vemo30_spare.txt', ['--module', '30', '--seed', '4', '--over', '1:5']],
+  // device=7, not device=07: DuckDB reads a leading zero as a string.
+  ['vemo07_20140304101010.txt', ['--module', '7', '--seed', '5']],
 ]
 for (const [name, options] of made) {
   execFileSync(makeLog, [...options, '--name', path.join(logs, name)])
@@ -109,7 +111,7 @@ check(JSON.stringify(over) === JSON.stringify(['vemo30_spare.txt:1:5']), `counts
 
 // logs.parquet: a row a log, the short one failed, each converted one naming its file.
 const catalog = await rows(`SELECT * FROM '${dataset}/logs.parquet' ORDER BY log`)
-check(catalog.length === 5, `logs.parquet has ${catalog.length} rows`)
+check(catalog.length === converted.length + 1, `logs.parquet has ${catalog.length} rows`)
 for (const r of catalog) {
   const isShort = r.log === path.basename(short)
   check(r.status === (isShort ? 'failed' : 'converted'), `${r.log}: status ${r.status}`)
