@@ -282,6 +282,9 @@ void EndSync(SyncCall& call, BatchEnd& end) {
     failedRecords += outcome.result == LogResult::kFailed ? 1 : 0;
     const auto* result = std::any_cast<SyncResult>(&outcome.kept);
     if (result == nullptr) {
+      // Failed, but not for the log's own fault (a partition that cannot be made): tried anew
+      // next run.
+      ++(next.logs.contains(name) ? counts.changed : counts.added);
       counts.newFailures += outcome.result == LogResult::kFailed ? 1 : 0;
       continue;
     }

@@ -7,6 +7,7 @@
 
 #include "formats/netcdf/netcdf_log.h"
 #include "platform/native_text.h"
+#include "text/utf8_text.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ bool ViewLogAsNetcdf(const HeldLog& held, const NetcdfViewChoice& choice,
                      const std::vector<std::string>& valuesOf, NetcdfView& view, std::string&) {
   // convert's facts of a log, as its NetCDF format gathers them.
   NetcdfLogFacts facts;
-  facts.logName = NameBytes(held.name);
+  facts.logName = Utf8Replaced(NameBytes(held.name));
   facts.firstModule = held.firstModule;
   facts.start = held.start;
   facts.samples = held.log.samples;

@@ -387,13 +387,18 @@ std::optional<long long> WholeNumber(const py::handle& item) {
   return value;
 }
 
+// A parser's reason, led by the argument's name unless the reason begins with it already.
+std::string NamedReason(const std::string& argument, const std::string& reason) {
+  return reason.starts_with(argument) ? reason : argument + ": " + reason;
+}
+
 // The modules chosen as convert's -m chooses them: 0, 1 or "both".
 std::array<bool, kModulesPerLog> ModulesOf(const py::object& module) {
   std::array<bool, kModulesPerLog> positions{};
   if (py::isinstance<py::str>(module)) {
     if (const std::string reason = ParseModules(module.cast<std::string>(), positions);
         !reason.empty()) {
-      throw py::value_error("module: " + reason);
+      throw py::value_error(NamedReason("module", reason));
     }
     return positions;
   }
@@ -402,7 +407,7 @@ std::array<bool, kModulesPerLog> ModulesOf(const py::object& module) {
     throw py::type_error("module must be 0, 1 or \"both\"");
   }
   if (*number != 0 && *number != 1) {
-    throw py::value_error("module: module must be 0, 1 or both, not " + std::to_string(*number));
+    throw py::value_error("module must be 0, 1 or both, not " + std::to_string(*number));
   }
   positions[static_cast<std::size_t>(*number)] = true;
   return positions;
@@ -415,7 +420,7 @@ std::array<bool, kChannelsPerModule> ChannelsOf(const py::object& channels) {
   if (py::isinstance<py::str>(channels)) {
     if (const std::string reason = ParseChannels(channels.cast<std::string>(), chosen);
         !reason.empty()) {
-      throw py::value_error("channels: " + reason);
+      throw py::value_error(NamedReason("channels", reason));
     }
     return chosen;
   }

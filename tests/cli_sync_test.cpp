@@ -350,6 +350,24 @@ TEST(Sync, ADatasetThatCannotBeAFolderIsTold) {
   EXPECT_EQ(ReadBytes(dir.path / "file"), "x");
 }
 
+TEST(Sync, AFailureOfTheDatasetNotTheLogIsToldEveryRun) {
+  const ScratchDirectory dir;
+  Put(dir.path / "logs/vemo10_20140302103951.txt", ConstantLog(10));
+  Put(dir.path / "ds/data/device=10", "not a folder");
+  for (int run = 0; run < 2; ++run) {
+    const ProgramResult sync = Sync(dir.path, {"logs", "-o", "ds"});
+    SCOPED_TRACE(run);
+    EXPECT_EQ(sync.exitCode, 1);
+    ASSERT_EQ(Lines(sync.errors).size(), 2u) << sync.errors;
+    EXPECT_TRUE(Lines(sync.errors)[0].starts_with(
+        "tezconv: logs/vemo10_20140302103951.txt: cannot make ds/data/device=10/date=2014-03-02: "))
+        << sync.errors;
+    EXPECT_EQ(CountsOf(sync.errors),
+              "1 new, 0 changed, 0 unchanged, 0 waiting, 1 new failure, 0 known failures, 0 gone");
+  }
+  EXPECT_EQ(ReadBytes(dir.path / "ds/data/device=10"), "not a folder");
+}
+
 TEST(Sync, WrongCommandLines) {
   const ScratchDirectory dir;
   Put(dir.path / "logs/vemo10_20140302103951.txt", ConstantLog(10));

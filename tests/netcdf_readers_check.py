@@ -43,6 +43,8 @@ class Log:
     def __init__(self, directory, name, counts, extra_bytes=0):
         import numpy as np
         self.name = name
+        # What the file says of its name: UTF-8, U+FFFD for each ill-formed part of its bytes.
+        self.text = os.fsencode(name).decode("utf-8", "replace")
         self.counts = counts
         self.path = os.path.join(directory, name)
         data = counts.astype("<u2").tobytes() + b"\x07" * extra_bytes
@@ -120,8 +122,8 @@ def expected_variables(call, log):
 
 
 def expected_globals(call, log, version):
-    attributes = {"Conventions": "CF-1.8", "title": log.name, "source": "tezconv " + version,
-                  "log": log.name, "first_module": log.id}
+    attributes = {"Conventions": "CF-1.8", "title": log.text, "source": "tezconv " + version,
+                  "log": log.text, "first_module": log.id}
     if log.start:
         attributes["start_time"] = log.start
     attributes.update({"samples": log.counts.shape[0],
@@ -324,6 +326,13 @@ def check_call(tezconv, call, work, version):
         path = os.path.join(output, os.path.splitext(log.name)[0] + ".nc")
         if not os.path.exists(path):
             fail(f"{call.what}: no {path}")
+        try:
+            path.encode("utf-8")
+        except UnicodeEncodeError:
+            # The readers open UTF-8 paths only: the same file under another name.
+            readable = os.path.join(output, f"readable-{len(files)}.nc")
+            os.link(path, readable)
+            path = readable
         check_netcdf4(call, log, path, version)
         check_xarray(call, log, path)
         check_h5py(call, log, path, version)
@@ -394,6 +403,9 @@ def main():
         longer = Log(logs, "vemo07_20140302111951.txt",
                      rng.integers(0, 4096, size=(SAMPLES, VALUES), dtype=np.uint16),
                      extra_bytes=48)
+        # A name whose bytes are not UTF-8 (os.fsencode makes them the bytes 0xff and 0xe2 0x82).
+        odd_name = Log(logs, "vemo08_20140302112951_\udcff_\udce2\udc82.txt",
+                       rng.integers(0, 4096, size=(SAMPLES, VALUES), dtype=np.uint16))
         calls = [
             Call("complete logs, all channels, the default compression",
                  [twelve_bit, above, every], given_compression=False),
@@ -408,6 +420,7 @@ def main():
             Call("--rate of a fraction, one channel of the second module", [every, above],
                  rate="3", module="1", channels="5"),
             Call("--compression none", [every, twelve_bit], compression="none"),
+            Call("a name that is not UTF-8", [odd_name]),
             Call("--compression zlib, --raw, one channel", [every], raw=True, module="0",
                  channels="11", compression="zlib"),
         ]

@@ -18,7 +18,7 @@
 
 // What the file tells of the log besides its values.
 struct NetcdfLogFacts {
-  std::string logName;            // the log's file name, without its directory
+  std::string logName;            // the log's file name, without its directory, in UTF-8
   std::uint16_t firstModule = 0;  // the id in its name
   std::optional<LogStart> start;  // the start time in its name, when it has one
   int samples = 0;                // whole samples converted, 1 to kSampleCount

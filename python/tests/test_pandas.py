@@ -94,5 +94,7 @@ def test_no_time_without_a_start(scratch):
     ({"rate": True}, TypeError),  # a bool is no rate, as it is no channel
 ])
 def test_refused_choices(every_count_log, kwargs, error):
-    with pytest.raises(error):
+    with pytest.raises(error) as refused:
         tezconv.read(every_count_log).to_pandas(**kwargs)
+    (argument,) = kwargs
+    assert not str(refused.value).startswith(f"{argument}: {argument}")  # named once
