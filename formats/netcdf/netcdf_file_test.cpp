@@ -5,8 +5,10 @@
 #include <netcdf.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <new>
@@ -217,6 +219,47 @@ TEST(NetcdfFile, RefusesWhatIsNoDatasetAndTellsEveryStepsFailure) {
     EXPECT_TRUE(WriteNetcdfAt(SmallDataset(1).dataset, path, lock, reason)) << reason;
     std::filesystem::remove(path);
   }
+}
+
+// A small ext2 file system, which takes no blocks ahead, mounted in the scratch directory for
+// the test's life; mounted is false where the test may not mount one.
+struct Ext2Disk {
+  std::filesystem::path at;
+  bool mounted = false;
+  explicit Ext2Disk(const std::filesystem::path& scratch) : at(scratch / "disk") {
+    const std::string image = (scratch / "disk.img").string();
+    std::filesystem::create_directory(at);
+    mounted =
+        geteuid() == 0 && std::system(("truncate -s 2M " + image + " && mkfs.ext2 -q -F -m 0 " +
+                                       image + " >/dev/null 2>&1 && mount -o loop " + image + " " +
+                                       at.string() + " 2>/dev/null")
+                                          .c_str()) == 0;
+  }
+  ~Ext2Disk() {
+    if (mounted) {
+      std::system(("umount " + at.string()).c_str());
+    }
+  }
+  Ext2Disk(const Ext2Disk&) = delete;
+  Ext2Disk& operator=(const Ext2Disk&) = delete;
+};
+
+TEST(NetcdfFile, ADiskThatFillsWithoutBlocksTakenAheadFailsTheFileNotTheProgram) {
+  const ScratchDirectory scratch;
+  const Ext2Disk disk(scratch.path);
+  if (!disk.mounted) {
+    GTEST_SKIP() << "no ext2 file system could be mounted (needs root, mkfs.ext2 and a loop)";
+  }
+  // The disk full but for a few KB, too few for HDF5's metadata.
+  struct statvfs free {};
+  ASSERT_EQ(statvfs(disk.at.c_str(), &free), 0);
+  WriteBytes(disk.at / "filler", std::string(free.f_bavail * free.f_frsize - 20000, 'x'));
+  const SmallDataset small(1);
+  const NetcdfDataset& dataset = small.dataset;
+  std::mutex lock;
+  std::string reason;
+  EXPECT_FALSE(WriteNetcdfAt(dataset, (disk.at / "x.nc").string(), lock, reason));
+  EXPECT_TRUE(reason.ends_with("No space left on device")) << reason;
 }
 
 TEST(NetcdfFile, ThreadsSharingTheLockWriteWholeFiles) {
