@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -56,6 +57,13 @@ const std::string kUndated = "device=30/date=__HIVE_DEFAULT_PARTITION__/vemo30_x
 const std::string kShort = "device=11/date=2014-03-03/vemo11_20140303000000.parquet";
 const std::string kNoDate =
     "; 1 log has no start time in its name (date=__HIVE_DEFAULT_PARTITION__)";
+
+// The file's inode, 0 when there is none: a rewrite renames a new file over the old one, so the
+// inode tells it whatever the file system's clock.
+ino_t InodeOf(const fs::path& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
 
 TEST(Sync, RunAfterRunOverOneFolder) {
   const ScratchDirectory dir;
@@ -234,10 +242,7 @@ TEST(Sync, RunAfterRunOverOneFolder) {
     if (step.before) {
       step.before();
     }
-    const fs::file_time_type catalogBefore = fs::exists(dir.path / "ds/logs.parquet")
-                                                 ? fs::last_write_time(dir.path / "ds/logs.parquet")
-                                                 : fs::file_time_type{};
-    std::this_thread::sleep_for(std::chrono::milliseconds(step.catalogRewritten ? 0 : 10));
+    const ino_t catalogBefore = InodeOf(dir.path / "ds/logs.parquet");
     const ProgramResult run = Sync(dir.path, step.arguments);
     EXPECT_EQ(run.exitCode, step.exitCode) << run.errors;
     std::vector<std::string> lines = Lines(run.errors);
@@ -252,8 +257,7 @@ TEST(Sync, RunAfterRunOverOneFolder) {
     EXPECT_TRUE(fs::exists(dir.path / "ds/logs.parquet"));
     EXPECT_TRUE(fs::exists(dir.path / "ds/channels.parquet"));
     if (step.exitCode != 2) {
-      EXPECT_EQ(fs::last_write_time(dir.path / "ds/logs.parquet") != catalogBefore,
-                step.catalogRewritten);
+      EXPECT_EQ(InodeOf(dir.path / "ds/logs.parquet") != catalogBefore, step.catalogRewritten);
     }
   }
 }
