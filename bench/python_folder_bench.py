@@ -18,23 +18,14 @@ import glob
 import os
 import pathlib
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
-import time
+
+from python_bench import median_seconds
 
 LOG_BYTES = 2880000
 DEVICES = (0, 10, 20)
-
-
-def median_seconds(function, repetitions):
-    times = []
-    for _ in range(repetitions):
-        start = time.perf_counter()
-        function()
-        times.append(time.perf_counter() - start)
-    return statistics.median(times)
 
 
 def make_logs(folder, count, np):

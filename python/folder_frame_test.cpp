@@ -43,6 +43,20 @@ void MakeFrame(std::size_t rows, std::size_t channels, Frame& frame) {
   }
 }
 
+// Channel 0 of module 0, short logs taken.
+FolderChoice FirstChannelOfPartialLogs() {
+  FolderChoice choice;
+  choice.picks = {{0, 0}};
+  choice.partial = true;
+  return choice;
+}
+
+std::vector<FolderLog> ListLogs(const LogOptions& options, const FolderChoice& choice) {
+  std::vector<std::string> names;
+  std::vector<FolderFailure> failures;
+  return ListFolderLogs(options, choice, names, failures);
+}
+
 TEST(FolderFrame, LogsOfSeveralDevicesIntoOneFrameOnThreads) {
   ScratchDirectory scratch;
   // Two devices, a short log, one that fails and one that is not a log's name.
@@ -100,12 +114,8 @@ TEST(FolderFrame, ALogLongerThanListedIsReadAgainAndRowsClose) {
   LogOptions options;
   options.logs = {(scratch.path / "vemo01_a.txt").string(),
                   (scratch.path / "vemo01_b.txt").string()};
-  FolderChoice choice;
-  choice.picks = {{0, 0}};
-  choice.partial = true;
-  std::vector<std::string> names;
-  std::vector<FolderFailure> failures;
-  std::vector<FolderLog> logs = ListFolderLogs(options, choice, names, failures);
+  const FolderChoice choice = FirstChannelOfPartialLogs();
+  std::vector<FolderLog> logs = ListLogs(options, choice);
   ASSERT_EQ(PlanFolderRows(logs, true), 7U);
   // As a file of /proc, the first tells no size; the second grew after it was listed.
   logs[0].listedBytes = 0;
@@ -137,12 +147,8 @@ TEST(FolderFrame, AnInterruptionBeginsNoFurtherLog) {
     WriteBytes(scratch.path / name, ConstantLog(7, 3));
     options.logs.push_back((scratch.path / name).string());
   }
-  FolderChoice choice;
-  choice.picks = {{0, 0}};
-  choice.partial = true;
-  std::vector<std::string> names;
-  std::vector<FolderFailure> failures;
-  std::vector<FolderLog> logs = ListFolderLogs(options, choice, names, failures);
+  const FolderChoice choice = FirstChannelOfPartialLogs();
+  std::vector<FolderLog> logs = ListLogs(options, choice);
   Frame frame;
   MakeFrame(PlanFolderRows(logs, true), 1, frame);
   frame.columns.seconds = nullptr;
