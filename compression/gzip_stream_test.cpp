@@ -7,18 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "compression/stream_test_support.h"
 
-// Text that compresses as the program's outputs do: numbers, commas, some repetition.
-std::string Rows(int rows) {
-  std::string text;
-  std::uint32_t noise = 7;
-  for (int row = 0; row < rows; ++row) {
-    noise = noise * 1103515245U + 12345U;
-    text += std::to_string(row) + "," + std::to_string((noise >> 16) % 4096) + ",0.00\n";
-  }
-  return text;
-}
+namespace {
 
 // zlib's own reading of gzip members one after another, as zcat reads them.
 std::string Gunzip(const std::string& compressed) {
@@ -47,10 +38,7 @@ TEST(GzipStream, MembersInStepsAndWholeOnOneStreamReadBackByZlib) {
   const GzipStreamPtr gzip = MakeGzipStream(6, GzipHeader::kNoSystem);
   ASSERT_NE(gzip, nullptr);
   std::string out;
-  const CompressedSink sink = [&out](std::string_view bytes, std::string&) {
-    out += bytes;
-    return true;
-  };
+  const CompressedSink sink = AppendingTo(out);
   std::vector<char> buffer(64);
   std::string reason;
   std::string expected;
@@ -78,18 +66,10 @@ TEST(GzipStream, ASinkThatFailsEndsTheMemberAndTheNextIsWhole) {
   const std::string text = Rows(20000);
   std::vector<char> buffer(256);
   std::string reason;
-  const CompressedSink full = [](std::string_view, std::string& why) {
-    why = "no space left on device";
-    return false;
-  };
-  EXPECT_FALSE(GzipStep(*gzip, text, true, buffer, full, reason));
+  EXPECT_FALSE(GzipStep(*gzip, text, true, buffer, DiskFull(), reason));
   EXPECT_EQ(reason, "no space left on device");
   std::string out;
-  const CompressedSink sink = [&out](std::string_view bytes, std::string&) {
-    out += bytes;
-    return true;
-  };
-  ASSERT_TRUE(GzipStep(*gzip, "next\n", true, buffer, sink, reason)) << reason;
+  ASSERT_TRUE(GzipStep(*gzip, "next\n", true, buffer, AppendingTo(out), reason)) << reason;
   EXPECT_EQ(Gunzip(out), "next\n");
 }
 

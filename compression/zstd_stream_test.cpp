@@ -7,17 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "compression/stream_test_support.h"
 
-std::string Rows(int rows) {
-  std::string text;
-  std::uint32_t noise = 7;
-  for (int row = 0; row < rows; ++row) {
-    noise = noise * 1103515245U + 12345U;
-    text += std::to_string(row) + "," + std::to_string((noise >> 16) % 4096) + ",0.00\n";
-  }
-  return text;
-}
+namespace {
 
 // libzstd's own reading of frames one after another, as zstd -dc reads them.
 std::string Unzstd(const std::string& compressed) {
@@ -48,10 +40,7 @@ TEST(ZstdStream, FramesInStepsAndWholeOnOneContextReadBackByLibzstd) {
   const ZstdStreamPtr zstd = MakeZstdStream(3, true);
   ASSERT_NE(zstd, nullptr);
   std::string out;
-  const CompressedSink sink = [&out](std::string_view bytes, std::string&) {
-    out += bytes;
-    return true;
-  };
+  const CompressedSink sink = AppendingTo(out);
   std::vector<char> buffer(64);
   std::string reason;
   std::string expected;
@@ -86,18 +75,10 @@ TEST(ZstdStream, ASinkThatFailsEndsTheFrameAndTheNextIsWhole) {
   const std::string text = Rows(20000);
   std::vector<char> buffer(256);
   std::string reason;
-  const CompressedSink full = [](std::string_view, std::string& why) {
-    why = "no space left on device";
-    return false;
-  };
-  EXPECT_FALSE(ZstdStep(*zstd, text, true, buffer, full, reason));
+  EXPECT_FALSE(ZstdStep(*zstd, text, true, buffer, DiskFull(), reason));
   EXPECT_EQ(reason, "no space left on device");
   std::string out;
-  const CompressedSink sink = [&out](std::string_view bytes, std::string&) {
-    out += bytes;
-    return true;
-  };
-  ASSERT_TRUE(ZstdStep(*zstd, "next\n", true, buffer, sink, reason)) << reason;
+  ASSERT_TRUE(ZstdStep(*zstd, "next\n", true, buffer, AppendingTo(out), reason)) << reason;
   EXPECT_EQ(Unzstd(out), "next\n");
 }
 

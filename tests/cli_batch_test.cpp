@@ -43,9 +43,7 @@ ProgramResult RunCommand(const Command& command, const fs::path& directory,
   if (command.extension[0] == 0) {
     arguments.insert(arguments.begin(), "--json");
   }
-  arguments.insert(arguments.begin(), command.name);
-  options.arguments = std::move(arguments);
-  return RunProgram(directory, options);
+  return RunCommandLine(directory, command.name, std::move(arguments), std::move(options));
 }
 
 std::string Replaced(std::string text, const std::string& command) {

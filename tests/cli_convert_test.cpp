@@ -34,9 +34,7 @@ std::string SeededLog(unsigned seed) {
 
 ProgramResult Convert(const fs::path& directory, std::vector<std::string> arguments,
                       ProgramOptions options = {}) {
-  arguments.insert(arguments.begin(), "convert");
-  options.arguments = std::move(arguments);
-  return RunProgram(directory, options);
+  return RunCommandLine(directory, "convert", std::move(arguments), std::move(options));
 }
 
 // The field text of a count in the CSV, computed independently of the program, once a count.

@@ -27,9 +27,7 @@ namespace fs = std::filesystem;
 
 ProgramResult Sync(const fs::path& directory, std::vector<std::string> arguments,
                    ProgramOptions options = {}) {
-  arguments.insert(arguments.begin(), "sync");
-  options.arguments = std::move(arguments);
-  return RunProgram(directory, options);
+  return RunCommandLine(directory, "sync", std::move(arguments), std::move(options));
 }
 
 // The summary's counts: the last line after "in <seconds> s: ".

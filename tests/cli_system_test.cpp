@@ -21,9 +21,7 @@ namespace fs = std::filesystem;
 
 ProgramResult Convert(const fs::path& directory, std::vector<std::string> arguments,
                       ProgramOptions options = {}) {
-  arguments.insert(arguments.begin(), "convert");
-  options.arguments = std::move(arguments);
-  return RunProgram(directory, options);
+  return RunCommandLine(directory, "convert", std::move(arguments), std::move(options));
 }
 
 bool IsTemporary(const std::string& name) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/scratch_directory.h"
@@ -56,6 +57,15 @@ struct ProgramResult {
 
 // Runs the program in `directory` and waits for its end (killing it after a minute).
 ProgramResult RunProgram(const std::filesystem::path& directory, const ProgramOptions& options);
+
+// Runs `tezconv <command> <arguments...>` as RunProgram does; `options.arguments` is replaced.
+inline ProgramResult RunCommandLine(const std::filesystem::path& directory,
+                                    const std::string& command, std::vector<std::string> arguments,
+                                    ProgramOptions options = {}) {
+  arguments.insert(arguments.begin(), command);
+  options.arguments = std::move(arguments);
+  return RunProgram(directory, options);
+}
 
 // Whole-file helpers.
 void WriteBytes(const std::filesystem::path& path, const std::string& bytes);
