@@ -115,8 +115,8 @@ std::string CheckConvertOptions(const ConvertOptions& options) {
   if (format == nullptr) {
     return "no format '" + options.format + "'";
   }
-  if (format->unavailable != nullptr && format->unavailable() != nullptr) {
-    return format->unavailable();
+  if (const char* unavailable = UnavailableReason(*format); unavailable != nullptr) {
+    return unavailable;
   }
   // Options that shape some formats mean nothing to the others: say so rather than ignore them.
   std::string problem = FormatOptionProblem(*format, FormatOptionsGiven(options));

@@ -456,8 +456,8 @@ std::string CheckSyncOptions(const SyncOptions& options) {
     if (format == nullptr || !format->dataset) {
       return "a dataset is of " + DatasetFormatNames(" or ") + " files, not " + options.format;
     }
-    if (format->unavailable != nullptr && format->unavailable() != nullptr) {
-      return format->unavailable();
+    if (const char* unavailable = UnavailableReason(*format); unavailable != nullptr) {
+      return unavailable;
     }
     std::string compression = CompressionProblem(*format, options.compression);
     if (!compression.empty()) {
@@ -499,8 +499,7 @@ int RunSync(const SyncOptions& options) {
   call.channelsFound = fs::is_regular_file(fs::path(dataset) / kChannelsName, error);
   std::string problem = TakeSchema(options, call.catalogFound, call.catalog.schema);
   const OutputFormat* format = FindOutputFormat(call.catalog.schema.format);
-  if (problem.empty() &&
-      (format == nullptr || (format->unavailable != nullptr && format->unavailable() != nullptr))) {
+  if (problem.empty() && (format == nullptr || UnavailableReason(*format) != nullptr)) {
     problem =
         "the dataset is of " + call.catalog.schema.format + " files, which this build cannot write";
   }

@@ -53,7 +53,7 @@ TEST(FormatTable, AFormatOfOneOutputNamesItWithTheExtensionOfItsRow) {
       EXPECT_NE(format.extension, nullptr);
       EXPECT_EQ(format.options & (kRawOption | kRateOption), kRawOption | kRateOption);
     }
-    const bool unavailable = format.unavailable != nullptr && format.unavailable() != nullptr;
+    const bool unavailable = UnavailableReason(format) != nullptr;
     if (format.extension == nullptr || unavailable) {
       continue;
     }

@@ -126,3 +126,8 @@ struct OutputFormat {
   bool (*write)(const FormatCall& call, FormatScratch& scratch, const LogToWrite& log,
                 std::size_t index, OutputSink& sink, std::string& reason);
 };
+
+// Why `format` is not in this build, or null when it is.
+inline const char* UnavailableReason(const OutputFormat& format) {
+  return format.unavailable == nullptr ? nullptr : format.unavailable();
+}
