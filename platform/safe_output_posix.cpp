@@ -146,9 +146,12 @@ bool NameOutput(OutputDirectory& directory, OutputFile& output, std::string& rea
 }
 
 bool StampOutput(OutputFile& output, std::int64_t modified, std::string& reason) {
+  // Floored: a time before 1970 keeps its nanoseconds from 0 up, as futimens takes them.
+  constexpr std::int64_t kSecond = 1000000000;
+  const std::int64_t seconds = modified / kSecond - (modified % kSecond < 0 ? 1 : 0);
   const struct timespec times[2] = {
       {0, UTIME_OMIT},
-      {static_cast<time_t>(modified / 1000000000), static_cast<long>(modified % 1000000000)}};
+      {static_cast<time_t>(seconds), static_cast<long>(modified - seconds * kSecond)}};
   if (futimens(static_cast<int>(output.handle), times) != 0) {
     reason = SystemReason(errno);
     return false;
