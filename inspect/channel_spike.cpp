@@ -3,43 +3,52 @@
 #include "core/log_layout.h"
 #include "core/slots.h"
 
+namespace {
+
+struct Extreme {
+  int value;
+  int next;
+  int at;
+  int times;
+};
+
+void Track(Extreme& extreme, int key, int sample) {
+  if (key > extreme.value) {
+    extreme.next = extreme.value;
+    extreme.value = key;
+    extreme.at = sample;
+    extreme.times = 1;
+  } else if (key == extreme.value) {
+    ++extreme.times;
+  } else if (key > extreme.next) {
+    extreme.next = key;
+  }
+}
+
+}  // namespace
+
 std::optional<ChannelSpike> FindChannelSpike(std::span<const std::uint8_t> log, int samples,
                                              int position, int channel) {
   if (samples < kSpikeLeastSamples) {
     return std::nullopt;
   }
-  // The two greatest and two least counts, and where the extremes lie and how often they occur.
-  int high = -1;
-  int nextHigh = -1;
-  int highAt = 0;
-  int highTimes = 0;
-  int low = 0x10000;
-  int nextLow = 0x10000;
-  int lowAt = 0;
-  int lowTimes = 0;
+  // The two greatest and two least counts, and where the extremes lie and how often they occur;
+  // the least are tracked as the greatest of the negated counts.
+  Extreme highs{-1, -1, 0, 0};
+  Extreme lows{-0x10000, -0x10000, 0, 0};
   for (int sample = 0; sample < samples; ++sample) {
     const int count = CountAt(log.data(), ValueIndex(sample, position, channel));
-    if (count > high) {
-      nextHigh = high;
-      high = count;
-      highAt = sample;
-      highTimes = 1;
-    } else if (count == high) {
-      ++highTimes;
-    } else if (count > nextHigh) {
-      nextHigh = count;
-    }
-    if (count < low) {
-      nextLow = low;
-      low = count;
-      lowAt = sample;
-      lowTimes = 1;
-    } else if (count == low) {
-      ++lowTimes;
-    } else if (count < nextLow) {
-      nextLow = count;
-    }
+    Track(highs, count, sample);
+    Track(lows, -count, sample);
   }
+  const int high = highs.value;
+  const int nextHigh = highs.next;
+  const int highAt = highs.at;
+  const int highTimes = highs.times;
+  const int low = -lows.value;
+  const int nextLow = -lows.next;
+  const int lowAt = lows.at;
+  const int lowTimes = lows.times;
   // A lone extreme's rest runs from the other extreme to the next count inward.
   const auto standsOut = [](int gap, int rest) { return gap >= kSpikeMargin && 4 * gap > rest; };
   const int highGap = high - nextHigh;
